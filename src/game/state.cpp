@@ -1,0 +1,51 @@
+#include "game/state.h"
+
+#include "main/loop.h"
+#include "platform/kit.h"
+
+GameState game;
+
+int IsWallAhead() {
+  const std::int32_t column = game.playerX / kColumnWidthPx;
+  const std::int32_t next = game.direction == MoveDirection::Left ? column - 1 : column + 1;
+  return WallRow[next] == 1 ? 1 : 0;
+}
+
+namespace {
+
+void Move() {
+  game.playerX += game.direction == MoveDirection::Right ? kMoveStepPx : -kMoveStepPx;
+}
+
+}  // namespace
+
+void GameInput() {
+  // Esc leaves the game but not this step: a move under way still advances.
+  if (CheckHitKey(kScanEscape) != 0) {
+    screen = Screen::Menu;
+    game.score = 0;
+    game.timeLeft = kGameAfterEscFrames;
+  }
+
+  if (game.playerX % kColumnWidthPx != 0) {
+    if (game.moving == 1) {
+      Move();
+    }
+    return;
+  }
+
+  game.moving = 1;
+  if (KeyHoldFrames[kScanLeft] > 0) {
+    game.direction = MoveDirection::Left;
+  } else if (KeyHoldFrames[kScanRight] > 0) {
+    game.direction = MoveDirection::Right;
+  } else {
+    game.moving = 0;
+    return;
+  }
+  if (IsWallAhead() == 1) {
+    game.moving = 0;
+    return;
+  }
+  Move();
+}

@@ -1,0 +1,40 @@
+// Holding the frame rate at 60 per second on any display.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+// Decides, after each present, how long to wait before the next frame may
+// begin. Times are ticks of a monotonic counter. The schedule is a running
+// deadline kept as an exact fraction of the counter's rate, so it does not
+// drift; after a stall of more than a frame it starts afresh instead of
+// bursting to catch up. It only ever asks to sleep, never to spin.
+//
+// With followVsync, presents that already come about one frame apart are
+// the clock: a display refreshing at about 60 Hz with working vsync then
+// gives one frame per refresh, and the pacer steps in only when a present
+// returns early (a hidden window, or a faster display).
+class FramePacer {
+ public:
+  FramePacer(std::uint64_t ticksPerSecond, std::uint32_t framesPerSecond, bool followVsync);
+
+  // The tick to sleep until after a present that returned at now: now itself
+  // when there is nothing to wait for.
+  std::uint64_t WaitUntil(std::uint64_t now);
+
+ private:
+  // The k-th deadline after the anchor, rounded down to a tick.
+  std::uint64_t Deadline(std::uint64_t k) const;
+  void Anchor(std::uint64_t now);
+
+  std::uint64_t ticksPerSecond_;
+  std::uint32_t framesPerSecond_;
+  bool followVsync_;
+  std::uint64_t vsyncSlackTicks_;
+  bool started_ = false;
+  std::uint64_t anchor_ = 0;
+  std::uint64_t frame_ = 0;  // deadlines passed since the anchor, below framesPerSecond_
+};
+
+}  // namespace kit

@@ -1,0 +1,402 @@
+// The kit's operations on SDL2, SDL2_ttf and fontconfig.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "platform/kit.h"
+#include "platform/sdl/font_lookup.h"
+#include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/game_characters.h"
+#include "platform/sdl/glyph_cache.h"
+#include "platform/sdl/instance_lock.h"
+#include "platform/sdl/key_map.h"
+#include "platform/sdl/keyboard.h"
+#include "platform/sdl/kit_internal.h"
+
+namespace kit {
+namespace {
+
+constexpr int kScreenWidthPx = 640;
+constexpr int kScreenHeightPx = 480;
+constexpr const char* kWindowTitle = "DxLib";
+constexpr std::uint32_t kFramesPerSecond = 60;
+constexpr int kDefaultFontSizePx = 16;
+constexpr int kLargestFontSizePx = 512;
+// DrawFormatString's bound; a longer result is cut off.
+constexpr std::size_t kFormatBufferBytes = 1024;
+// A display this close to 60 Hz with vsync gives one frame per refresh.
+constexpr int kLowestVsyncHz = 59;
+constexpr int kHighestVsyncHz = 61;
+
+struct Kit {
+  bool windowed = true;
+  bool started = false;
+  bool closed = false;
+  bool focused = true;  // until the window manager says otherwise
+  bool minimised = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  FontFace face;
+  int fontSizePx = kDefaultFontSizePx;
+  std::map<int, std::unique_ptr<GlyphCache>> caches;
+  Keyboard keyboard;
+  std::optional<FramePacer> pacer;
+  std::mt19937 random;
+  InstanceLock lock;
+  bool failed = false;
+};
+
+Kit& TheKit() {
+  static Kit kit;
+  return kit;
+}
+
+std::string SdlError() {
+  return SDL_GetError();
+}
+
+void HandleWindowEvent(Kit& kit, const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      kit.closed = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      kit.focused = false;
+      // Keys released while another window has the keyboard are never seen.
+      kit.keyboard.ReleaseAll();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      kit.focused = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      kit.minimised = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      kit.minimised = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleEvent(Kit& kit, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:  // also SDL's answer to SIGINT and SIGTERM
+      kit.closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(kit, event.window);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat == 0) {
+        kit.keyboard.Press(DirectInputCode(event.key.keysym.scancode));
+      }
+      break;
+    case SDL_KEYUP:
+      kit.keyboard.Release(DirectInputCode(event.key.keysym.scancode));
+      break;
+    default:
+      break;
+  }
+}
+
+bool Active(const Kit& kit) {
+  return kit.focused && !kit.minimised;
+}
+
+void Shutdown(Kit& kit) {
+  kit.caches.clear();
+  if (kit.renderer != nullptr) {
+    SDL_DestroyRenderer(kit.renderer);
+    kit.renderer = nullptr;
+  }
+  if (kit.window != nullptr) {
+    SDL_DestroyWindow(kit.window);
+    kit.window = nullptr;
+  }
+  if (TTF_WasInit() != 0) {
+    TTF_Quit();
+  }
+  SDL_Quit();
+  kit.lock.Release();
+  kit.started = false;
+}
+
+// Vsync is the clock only where it truly waits for a refresh of about 60 Hz;
+// SDL's software renderer merely imitates it with a coarse timer.
+bool VsyncHoldsFrameRate(const Kit& kit) {
+  SDL_RendererInfo info{};
+  SDL_DisplayMode mode{};
+  if (SDL_GetRendererInfo(kit.renderer, &info) != 0 ||
+      SDL_GetWindowDisplayMode(kit.window, &mode) != 0) {
+    return false;
+  }
+  const bool vsync =
+      (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  return vsync && mode.refresh_rate >= kLowestVsyncHz && mode.refresh_rate <= kHighestVsyncHz;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer == nullptr) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  return renderer;
+}
+
+bool Start(Kit& kit) {
+  const std::optional<std::string> lockDirectory = InstanceLockDirectory();
+  if (!lockDirectory) {
+    ReportFailure("no private directory for the instance lock; set XDG_RUNTIME_DIR or HOME");
+    return false;
+  }
+  switch (kit.lock.Acquire(*lockDirectory + "/minigame.lock")) {
+    case InstanceLock::Result::Acquired:
+      break;
+    case InstanceLock::Result::HeldElsewhere:
+      return false;  // another instance runs: not a failure of this one
+    case InstanceLock::Result::Failed:
+      ReportFailure("cannot create the instance lock in " + *lockDirectory);
+      return false;
+  }
+
+  const std::optional<FontFace> face = FindFontFace(kGameCharacters);
+  if (!face) {
+    ReportFailure(
+        "no installed font has all the game's Japanese glyphs; install fonts-ipafont-gothic");
+    return false;
+  }
+  kit.face = *face;
+
+  SDL_SetMainReady();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    ReportFailure("cannot open the display (" + SdlError() +
+                  "); run it in a desktop session, or under Xvfb (package xvfb)");
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    ReportFailure("cannot start the font renderer (" + SdlError() + "); install libsdl2-ttf-2.0-0");
+    return false;
+  }
+  const Uint32 mode = kit.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  kit.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kScreenWidthPx, kScreenHeightPx, mode);
+  if (kit.window == nullptr) {
+    ReportFailure("cannot open a window (" + SdlError() +
+                  "); run it in a desktop session, or under Xvfb (package xvfb)");
+    return false;
+  }
+  kit.renderer = CreateRenderer(kit.window);
+  if (kit.renderer == nullptr ||
+      SDL_RenderSetLogicalSize(kit.renderer, kScreenWidthPx, kScreenHeightPx) != 0) {
+    ReportFailure("cannot draw in the window (" + SdlError() +
+                  "); install the Mesa drivers (package libgl1-mesa-dri)");
+    return false;
+  }
+  // The keys are the game's: no input method stands between them and it.
+  SDL_StopTextInput();
+
+  kit.pacer.emplace(SDL_GetPerformanceFrequency(), kFramesPerSecond, VsyncHoldsFrameRate(kit));
+  const auto epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  kit.random.seed(static_cast<std::mt19937::result_type>(epochMs.count()));
+  kit.closed = false;
+  kit.focused = true;
+  kit.minimised = false;
+  kit.started = true;
+  return true;
+}
+
+GlyphCache* CacheForCurrentSize(Kit& kit) {
+  std::unique_ptr<GlyphCache>& cache = kit.caches[kit.fontSizePx];
+  if (!cache) {
+    TTF_Font* font = TTF_OpenFontIndex(kit.face.file.c_str(), kit.fontSizePx, kit.face.index);
+    if (font == nullptr) {
+      kit.caches.erase(kit.fontSizePx);
+      return nullptr;
+    }
+    cache = std::make_unique<GlyphCache>(kit.renderer, font);
+  }
+  return cache.get();
+}
+
+}  // namespace
+
+void ReportFailure(const std::string& cause) {
+  std::fprintf(stderr, "minigame: %s\n", cause.c_str());
+  TheKit().failed = true;
+}
+
+int ExitStatus() {
+  return TheKit().failed ? 1 : 0;
+}
+
+SDL_Renderer* Renderer() {
+  return TheKit().renderer;
+}
+
+std::string FontFile() {
+  return TheKit().started ? TheKit().face.file : std::string();
+}
+
+}  // namespace kit
+
+using kit::TheKit;
+
+int ChangeWindowMode(int windowed) {
+  TheKit().windowed = windowed != FALSE;
+  return 0;
+}
+
+int DxLib_Init() {
+  kit::Kit& kit = TheKit();
+  if (kit.started) {
+    return 0;
+  }
+  if (!kit::Start(kit)) {
+    kit::Shutdown(kit);
+    return -1;
+  }
+  return ClearDrawScreen();
+}
+
+int SetDrawScreen(int target) {
+  return TheKit().started && target == DX_SCREEN_BACK ? 0 : -1;
+}
+
+int ScreenFlip() {
+  kit::Kit& kit = TheKit();
+  if (!kit.started) {
+    return -1;
+  }
+  SDL_RenderPresent(kit.renderer);
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const Uint64 until = kit.pacer->WaitUntil(now);
+  if (until > now) {
+    const auto wait =
+        std::chrono::nanoseconds((until - now) * 1'000'000'000 / SDL_GetPerformanceFrequency());
+    std::this_thread::sleep_for(wait);
+  }
+  return 0;
+}
+
+int ProcessMessage() {
+  kit::Kit& kit = TheKit();
+  if (!kit.started || kit.closed) {
+    return -1;
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    kit::HandleEvent(kit, event);
+  }
+  // Standing still while inactive: each wait returns only with an event.
+  while (!kit.closed && !kit::Active(kit)) {
+    if (SDL_WaitEvent(&event) == 0) {
+      kit::ReportFailure("lost the window's events (" + kit::SdlError() + ")");
+      kit.closed = true;
+      break;
+    }
+    kit::HandleEvent(kit, event);
+  }
+  return kit.closed ? -1 : 0;
+}
+
+int ClearDrawScreen(const KitRect* rect) {
+  kit::Kit& kit = TheKit();
+  if (!kit.started) {
+    return -1;
+  }
+  int result = SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255);
+  if (result == 0) {
+    if (rect == nullptr) {
+      result = SDL_RenderClear(kit.renderer);
+    } else {
+      const SDL_Rect area{rect->left, rect->top, rect->right - rect->left,
+                          rect->bottom - rect->top};
+      result = SDL_RenderFillRect(kit.renderer, &area);
+    }
+  }
+  if (result != 0) {
+    kit::ReportFailure("cannot clear the window (" + kit::SdlError() + ")");
+    return -1;
+  }
+  return 0;
+}
+
+int DxLib_End() {
+  kit::Shutdown(TheKit());
+  return 0;
+}
+
+int GetHitKeyStateAll(char* keys) {
+  if (!TheKit().started || keys == nullptr) {
+    return -1;
+  }
+  TheKit().keyboard.TakeSnapshot(keys);
+  return 0;
+}
+
+int CheckHitKey(int scanCode) {
+  return TheKit().keyboard.IsDown(scanCode) ? 1 : 0;
+}
+
+int SetFontSize(int pixelSize) {
+  if (pixelSize < 1 || pixelSize > kit::kLargestFontSizePx) {
+    return -1;
+  }
+  TheKit().fontSizePx = pixelSize;
+  return 0;
+}
+
+unsigned int GetColor(int red, int green, int blue) {
+  const auto channel = [](int value) {
+    return static_cast<unsigned int>(std::clamp(value, 0, 255));
+  };
+  return channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
+int DrawString(int x, int y, const char* text, unsigned int color, unsigned int) {
+  kit::Kit& kit = TheKit();
+  if (!kit.started || text == nullptr) {
+    return -1;
+  }
+  kit::GlyphCache* cache = kit::CacheForCurrentSize(kit);
+  const SDL_Color colour{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
+                         static_cast<Uint8>(color), 255};
+  return cache != nullptr && cache->Draw(x, y, text, colour) ? 0 : -1;
+}
+
+int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) {
+  if (format == nullptr) {
+    return -1;
+  }
+  char text[kit::kFormatBufferBytes];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length < 0) {
+    return -1;
+  }
+  return DrawString(x, y, text, color, 0);
+}
+
+int GetRand(int max) {
+  if (max <= 0) {
+    return 0;
+  }
+  return std::uniform_int_distribution<int>(0, max)(TheKit().random);
+}

@@ -1,0 +1,7 @@
+#include "screens/text_line.h"
+
+#include "platform/kit.h"
+
+void DrawTextLine(const TextLine& line) {
+  DrawString(line.x, line.y, line.text, ColorOf(line.colour), 0);
+}

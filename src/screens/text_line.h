@@ -1,0 +1,14 @@
+// One line of text on a page: where it stands, what it says, its colour.
+#pragma once
+
+#include "main/rgb.h"
+
+struct TextLine {
+  int x;
+  int y;
+  const char* text;
+  Rgb colour;
+};
+
+// Draws one line with DrawString at the current font size.
+void DrawTextLine(const TextLine& line);

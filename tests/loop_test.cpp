@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "support.h"
+
+namespace {
+
+using support::ResetProgram;
+using support::ScriptKeys;
+using support::TextsOfFrame;
+
+// The calls that make the loop's skeleton, without the screens' own.
+std::vector<std::string> SkeletonOps() {
+  std::vector<std::string> ops;
+  for (const testkit::Call& call :
+       testkit::CallsOf({"ChangeWindowMode", "DxLib_Init", "SetDrawScreen", "ScreenFlip",
+                         "ProcessMessage", "ClearDrawScreen", "GetHitKeyStateAll", "DxLib_End"})) {
+    ops.push_back(call.op);
+  }
+  return ops;
+}
+
+struct FailureCase {
+  const char* op;
+  int call;
+  std::vector<std::string> skeleton;
+};
+
+const std::vector<std::string> kStart{"ChangeWindowMode", "DxLib_Init", "SetDrawScreen",
+                                      "ScreenFlip"};
+const std::vector<std::string> kFrame{"ProcessMessage", "ClearDrawScreen", "GetHitKeyStateAll",
+                                      "ScreenFlip"};
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+TEST(FrameLoop, EveryFailureEndsTheRunAtItsStep) {
+  const std::vector<FailureCase> cases{
+      {"ChangeWindowMode", 1, {"ChangeWindowMode"}},
+      {"DxLib_Init", 1, {"ChangeWindowMode", "DxLib_Init"}},
+      {"SetDrawScreen", 1, {"ChangeWindowMode", "DxLib_Init", "SetDrawScreen", "DxLib_End"}},
+      {"ScreenFlip", 1, Join({kStart, {"DxLib_End"}})},
+      {"ProcessMessage", 1, Join({kStart, {"ProcessMessage", "DxLib_End"}})},
+      {"ClearDrawScreen", 1, Join({kStart, {"ProcessMessage", "ClearDrawScreen", "DxLib_End"}})},
+      {"ScreenFlip", 2, Join({kStart, kFrame, {"DxLib_End"}})},
+      {"ClearDrawScreen", 3,
+       Join({kStart, kFrame, kFrame, {"ProcessMessage", "ClearDrawScreen", "DxLib_End"}})},
+      {"ProcessMessage", 3, Join({kStart, kFrame, kFrame, {"ProcessMessage", "DxLib_End"}})},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " #" + std::to_string(c.call));
+    ResetProgram();
+    testkit::ScriptFor().failAt[c.op] = c.call;
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(SkeletonOps(), c.skeleton);
+  }
+}
+
+TEST(FrameLoop, StartsInWindowedModeOnTheBackBufferAndClearsAllOfIt) {
+  ResetProgram();
+  testkit::RunFrames(1);
+  EXPECT_EQ(testkit::CallsOf({"ChangeWindowMode"}).at(0).args, std::vector<int>{1});
+  EXPECT_EQ(testkit::CallsOf({"SetDrawScreen"}).at(0).args, std::vector<int>{DX_SCREEN_BACK});
+  EXPECT_TRUE(testkit::CallsOf({"ClearDrawScreen"}).at(0).args.empty());  // a null rectangle
+}
+
+TEST(FrameLoop, AFrameDrawsBetweenItsKeyboardSnapshotAndItsFlip) {
+  ResetProgram();
+  testkit::RunFrames(1);
+  const auto& calls = testkit::Calls();
+  const auto at = [&](const std::string& op) {
+    return std::find_if(calls.begin(), calls.end(),
+                        [&](const testkit::Call& c) { return c.op == op; }) -
+           calls.begin();
+  };
+  const auto firstDraw = at("DrawString");
+  EXPECT_LT(at("GetHitKeyStateAll"), firstDraw);
+  EXPECT_EQ(calls.back().op, "DxLib_End");
+  // The last flip ends the frame: every draw lies before it.
+  const auto lastFlip =
+      std::find_if(calls.rbegin(), calls.rend(), [](auto& c) { return c.op == "ScreenFlip"; });
+  EXPECT_EQ(lastFlip->op, "ScreenFlip");
+  EXPECT_TRUE(
+      std::none_of(calls.rbegin(), lastFlip, [](auto& c) { return c.op.rfind("Draw", 0) == 0; }));
+}
+
+TEST(KeyHoldFrames, CountConsecutiveFramesDownForEveryKey) {
+  KeyHoldFrames = {};
+  std::array<char, kScanCodeCount> down{};
+  down.fill(1);
+  std::array<char, kScanCodeCount> up{};
+  for (int frame = 0; frame < 3; ++frame) {
+    UpdateKeyHoldFrames(down);
+  }
+  EXPECT_TRUE(std::all_of(KeyHoldFrames.begin(), KeyHoldFrames.end(),
+                          [](std::int32_t n) { return n == 3; }));
+  UpdateKeyHoldFrames(up);
+  EXPECT_TRUE(std::all_of(KeyHoldFrames.begin(), KeyHoldFrames.end(),
+                          [](std::int32_t n) { return n == 0; }));
+  std::array<char, kScanCodeCount> one{};
+  one[kScanLeft] = 1;
+  UpdateKeyHoldFrames(one);
+  EXPECT_EQ(KeyHoldFrames[kScanLeft], 1);
+  EXPECT_EQ(KeyHoldFrames[kScanRight], 0);
+}
+
+TEST(KeyHoldFrames, StopAtTheLargestValueInsteadOfOverflowing) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  KeyHoldFrames = {};
+  KeyHoldFrames[kScanEscape] = kMax - 1;
+  std::array<char, kScanCodeCount> snapshot{};
+  snapshot[kScanEscape] = 1;
+  UpdateKeyHoldFrames(snapshot);
+  UpdateKeyHoldFrames(snapshot);
+  EXPECT_EQ(KeyHoldFrames[kScanEscape], kMax);
+}
+
+TEST(FrameLoop, EnterDrawsTheChosenScreenInTheSameFrame) {
+  ResetProgram();
+  ScriptKeys({{0, {kScanReturn}}});
+  testkit::RunFrames(2);
+  const auto texts = TextsOfFrame(0);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "スコア:0"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "ゲーム"), texts.end());
+  // The game's input step (its Esc test) runs from the next frame on.
+  const auto checks = testkit::CallsOf({"CheckHitKey", "ScreenFlip"});
+  ASSERT_GE(checks.size(), 3u);
+  EXPECT_EQ(checks[0].op, "ScreenFlip");  // the first flip, before the first frame
+  EXPECT_EQ(checks[1].op, "ScreenFlip");  // frame 0: no CheckHitKey
+  EXPECT_EQ(checks[2].op, "CheckHitKey");
+}
+
+TEST(FrameLoop, EscOnTheTutorialPageReturnsToTheMenuInThatFrame) {
+  ResetProgram();
+  cursor = 1;
+  ScriptKeys({{0, {kScanReturn}}, {1, {kScanEscape}}, {2, {}}});
+  testkit::RunFrames(3);
+  EXPECT_EQ(TextsOfFrame(0).at(1), "＊遊び方＊");  // drawn once
+  EXPECT_EQ(TextsOfFrame(1).at(0), "☆サンプルミニゲーム(p*･ω･)p☆");
+  EXPECT_EQ(screen, Screen::Menu);
+}
+
+TEST(FrameLoop, EscOnTheMenuChangesNothing) {
+  ResetProgram();
+  ScriptKeys({{0, {kScanEscape}}});
+  testkit::RunFrames(2);
+  EXPECT_EQ(screen, Screen::Menu);
+  EXPECT_EQ(cursor, 0);
+  EXPECT_EQ(TextsOfFrame(0), TextsOfFrame(1));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Helpers shared by the tests of the game's code on the test kit.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/state.h"
+#include "main/loop.h"
+#include "platform/kit.h"
+#include "screens/menu.h"
+#include "testkit/test_kit.h"
+
+namespace support {
+
+// The program as it is at load time, and a fresh test kit.
+inline void ResetProgram() {
+  testkit::Reset();
+  screen = Screen::Menu;
+  cursor = 0;
+  KeyHoldFrames = {};
+  game = GameState{};
+}
+
+// Keys down per frame: each entry holds from its frame until the next entry.
+using KeyChanges = std::map<int, std::vector<int>>;
+
+inline void ScriptKeys(KeyChanges changes) {
+  testkit::ScriptFor().keys = [changes = std::move(changes)](int frame, char* keys) {
+    auto at = changes.upper_bound(frame);
+    if (at == changes.begin()) {
+      return;
+    }
+    for (int key : std::prev(at)->second) {
+      keys[key] = 1;
+    }
+  };
+}
+
+// GetRand's results in order; 0 once they run out.
+inline void ScriptRand(std::vector<int> values) {
+  testkit::ScriptFor().rand = [values = std::move(values), next = std::size_t{0}](int) mutable {
+    return next < values.size() ? values[next++] : 0;
+  };
+}
+
+// The drawing calls (font size and text) of one frame, frame 0 the first.
+// A frame runs from its ProcessMessage to its ScreenFlip.
+inline std::vector<testkit::Call> DrawsOfFrame(int frame) {
+  std::vector<testkit::Call> draws;
+  int current = -1;
+  for (const testkit::Call& call : testkit::Calls()) {
+    if (call.op == "ProcessMessage") {
+      ++current;
+    } else if (current == frame && (call.op == "SetFontSize" || call.op == "DrawString" ||
+                                    call.op == "DrawFormatString")) {
+      draws.push_back(call);
+    }
+  }
+  return draws;
+}
+
+// The texts drawn in one frame.
+inline std::vector<std::string> TextsOfFrame(int frame) {
+  std::vector<std::string> texts;
+  for (const testkit::Call& call : DrawsOfFrame(frame)) {
+    if (call.op != "SetFontSize") {
+      texts.push_back(call.text);
+    }
+  }
+  return texts;
+}
+
+inline testkit::Call FontSize(int px) {
+  return {"SetFontSize", {px}};
+}
+
+inline testkit::Call Text(int x, int y, const char* text, unsigned int colour) {
+  return {"DrawString", {x, y, static_cast<int>(colour), 0}, text};
+}
+
+inline testkit::Call Formatted(int x, int y, const std::string& text, unsigned int colour,
+                               const std::string& format) {
+  return {"DrawFormatString", {x, y, static_cast<int>(colour)}, text, format};
+}
+
+}  // namespace support

@@ -1,0 +1,62 @@
+// The test kit: the kit header implemented for tests. It opens nothing; it
+// records every call with its arguments, replays scripted keyboard
+// snapshots and random numbers, and fails the calls it is told to fail, so a
+// whole WinMain runs headless and frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct Call {
+  std::string op;           // the operation's name, "DrawString"
+  std::vector<int> args{};  // its integer arguments in order; colours as GetColor made them
+  std::string text{};       // a drawn text, after formatting
+  std::string format{};     // DrawFormatString's format text
+  int result = 0;
+
+  bool operator==(const Call&) const = default;
+};
+
+struct Script {
+  // Keys down in the n-th snapshot, n from 0; all keys up when unset.
+  std::function<void(int snapshot, char* keys)> keys;
+  // GetRand's results, given its argument; 0 when unset.
+  std::function<int(int max)> rand;
+  // Per operation, the call (1 for the first) that returns -1. ProcessMessage
+  // keeps returning -1 from that call on, as after a closed window.
+  std::map<std::string, int> failAt;
+  // Runs after every ScreenFlip, given the number of flips so far.
+  std::function<void(int flips)> afterFlip;
+  // Keep the calls; off, only the counts and the digest are kept.
+  bool record = true;
+};
+
+// Forgets every call and the script.
+void Reset();
+
+Script& ScriptFor();
+
+const std::vector<Call>& Calls();
+
+// The calls of the given operations, in order.
+std::vector<Call> CallsOf(const std::vector<std::string>& ops);
+
+// The number of calls of one operation so far.
+int CountOf(const std::string& op);
+
+// An FNV-1a digest of every call so far, kept even when recording is off.
+std::uint64_t Digest();
+
+// The colour value GetColor gives for red, green and blue.
+unsigned int Colour(int red, int green, int blue);
+
+// Runs WinMain to its end, with ProcessMessage failing in the frame after the
+// last one asked for; returns what WinMain returned.
+int RunFrames(int frames);
+
+}  // namespace testkit
