@@ -244,12 +244,16 @@ int ExitStatus() {
   return TheKit().failed ? 1 : 0;
 }
 
+SDL_Window* Window() {
+  return TheKit().window;
+}
+
 SDL_Renderer* Renderer() {
   return TheKit().renderer;
 }
 
-std::string FontFile() {
-  return TheKit().started ? TheKit().face.file : std::string();
+FontFace Font() {
+  return TheKit().started ? TheKit().face : FontFace{};
 }
 
 }  // namespace kit

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "platform/sdl/font_lookup.h"
+
 struct SDL_Renderer;
+struct SDL_Window;
 
 namespace kit {
 
@@ -17,10 +20,11 @@ void ReportFailure(const std::string& cause);
 // the window and refusing a second instance are not failures.
 int ExitStatus();
 
-// The renderer of the open window; null before DxLib_Init.
+// The open window and its renderer; null before DxLib_Init.
+SDL_Window* Window();
 SDL_Renderer* Renderer();
 
-// The file of the font face in use; empty before DxLib_Init.
-std::string FontFile();
+// The font face in use; an empty file name before DxLib_Init.
+FontFace Font();
 
 }  // namespace kit
