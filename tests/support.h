@@ -85,3 +85,27 @@ inline testkit::Call Formatted(int x, int y, const std::string& text, unsigned i
 }
 
 }  // namespace support
+
+namespace support {
+
+// Plays frames through WinMain from the current program state and returns
+// the game's state after each frame.
+inline std::vector<GameState> PlayFrames(int frames) {
+  std::vector<GameState> states;
+  testkit::ScriptFor().afterFlip = [&states](int flips) {
+    if (flips > 1) {  // the first flip comes before the first frame
+      states.push_back(game);
+    }
+  };
+  testkit::RunFrames(frames);
+  return states;
+}
+
+// The game screen, entered at start with the game in the given state.
+inline void StartOnGame(const GameState& state) {
+  ResetProgram();
+  screen = Screen::Game;
+  game = state;
+}
+
+}  // namespace support

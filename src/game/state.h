@@ -29,6 +29,8 @@ constexpr std::int32_t kStartColumn = 10;
 struct FallingShape {
   std::int32_t x = 0;  // column x of the kind's symbol; 0 until its first fall has ended
   std::int32_t y = 0;  // height of the symbol's top edge
+
+  bool operator==(const FallingShape&) const = default;
 };
 
 // One record for the whole run. Nothing resets it when the game is entered;
@@ -42,6 +44,8 @@ struct GameState {
   MoveDirection direction = MoveDirection::None;         // of the move under way or the last one
   ShapeKind currentKind = ShapeKind::Circle;             // the kind falling now
   std::array<FallingShape, kShapeKindCount> shapes{};    // indexed by ShapeKind
+
+  bool operator==(const GameState&) const = default;
 };
 
 extern GameState game;

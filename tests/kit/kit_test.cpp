@@ -79,7 +79,8 @@ struct StopCase {
 TEST_F(KitTest, ProcessMessageReportsTheEndOnceAndForAll) {
   const std::vector<StopCase> cases{
       {"window closed", [] { PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }},
-      {"quit", [] {
+      {"quit",
+       [] {
          SDL_Event quit{};
          quit.type = SDL_QUIT;
          SDL_PushEvent(&quit);

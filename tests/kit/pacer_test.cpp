@@ -44,7 +44,7 @@ struct Presents {
 // Plays frames of the given work through a display and the pacer until
 // `seconds` have passed.
 Presents Play(Display display, bool followVsync, double seconds, std::uint64_t workTicks = 2 * kMs,
-         std::function<std::uint64_t(int)> extraWork = nullptr) {
+              std::function<std::uint64_t(int)> extraWork = nullptr) {
   kit::FramePacer pacer(kTicksPerSecond, 60, followVsync);
   Presents run;
   std::uint64_t t = 0;
@@ -104,8 +104,8 @@ TEST(FramePacer, KeepsARunningDeadlineWithoutDrift) {
 
 TEST(FramePacer, AfterAStallStartsAfreshInsteadOfBursting) {
   // Frame 100 takes half a second.
-  const Presents run = Play(NoVsync(), false, 5.0, 2 * kMs,
-                       [](int frame) { return frame == 100 ? 500 * kMs : 0; });
+  const Presents run =
+      Play(NoVsync(), false, 5.0, 2 * kMs, [](int frame) { return frame == 100 ? 500 * kMs : 0; });
   const std::uint64_t period = kTicksPerSecond / 60;
   for (std::size_t k = 102; k < run.presents.size(); ++k) {
     const std::uint64_t gap = run.presents[k] - run.presents[k - 1];
@@ -116,7 +116,7 @@ TEST(FramePacer, AfterAStallStartsAfreshInsteadOfBursting) {
 TEST(FramePacer, ASlightlyLateFrameKeepsTheSchedule) {
   // Every tenth frame takes 20 ms instead of 2: the next one waits less.
   const Presents run = Play(NoVsync(), false, 60.0, 2 * kMs,
-                       [](int frame) { return frame % 10 == 0 ? 18 * kMs : 0; });
+                            [](int frame) { return frame % 10 == 0 ? 18 * kMs : 0; });
   EXPECT_NEAR(FramesPerSecond(run, 60.0), 60.0, 0.02);
 }
 

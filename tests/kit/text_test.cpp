@@ -92,8 +92,8 @@ TEST_F(KitTest, DrawFormatStringFormatsLikePrintfIntoABoundedBuffer) {
   DrawString(0, 0, "スコア:-30 SCORE:0:36:00", GetColor(255, 255, 255));
   const auto expected = Pixels();
   ClearDrawScreen();
-  ASSERT_EQ(DrawFormatString(0, 0, GetColor(255, 255, 255), "スコア:%d SCORE:%d:%02d:%02d", -30,
-                             0, 36, 0),
+  ASSERT_EQ(DrawFormatString(0, 0, GetColor(255, 255, 255), "スコア:%d SCORE:%d:%02d:%02d", -30, 0,
+                             36, 0),
             0);
   EXPECT_EQ(Pixels(), expected);
   // Far beyond the buffer: cut off, not overrun.
