@@ -3,37 +3,10 @@
 // a digest of every call the program made.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "key_script.h"
 #include "support.h"
 
 namespace {
-
-// Reads a key script: one line per change of keys, "<frame> <key>...".
-support::KeyChanges ReadKeyScript(const std::string& path) {
-  const std::map<std::string, int> names{{"Esc", kScanEscape}, {"Enter", kScanReturn},
-                                         {"Up", kScanUp},      {"Down", kScanDown},
-                                         {"Left", kScanLeft},  {"Right", kScanRight}};
-  support::KeyChanges changes;
-  std::ifstream file(path);
-  EXPECT_TRUE(file.good()) << path;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') {
-      continue;
-    }
-    std::istringstream words(line);
-    int frame = 0;
-    words >> frame;
-    std::vector<int>& keys = changes[frame];
-    for (std::string key; words >> key;) {
-      const auto named = names.find(key);
-      keys.push_back(named != names.end() ? named->second : std::stoi(key));
-    }
-  }
-  return changes;
-}
 
 // Kinds in the order Square, DownTriangle, UpTriangle, Circle, again and
 // again, every fall in column 10, where the star starts: each kind's first
@@ -59,7 +32,10 @@ struct Checkpoint {
 
 TEST(Replay, AWholeGameThenEscAndPartOfASecondGame) {
   support::ResetProgram();
-  support::ScriptKeys(ReadKeyScript(std::string(REPLAY_DIR) + "/replay.keys"));
+  std::string error;
+  const auto keys = keyscript::Read(std::string(REPLAY_DIR) + "/replay.keys", &error);
+  ASSERT_TRUE(keys.has_value()) << error;
+  support::ScriptKeys(*keys);
   ScriptCyclingKindsOnTheStartColumn();
   const std::vector<GameState> states = support::PlayFrames(7400);
   ASSERT_EQ(states.size(), 7400u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "key_script.h"
 #include "main/loop.h"
 #include "platform/kit.h"
 #include "screens/menu.h"
@@ -23,15 +24,11 @@ inline void ResetProgram() {
 }
 
 // Keys down per frame: each entry holds from its frame until the next entry.
-using KeyChanges = std::map<int, std::vector<int>>;
+using KeyChanges = keyscript::KeyChanges;
 
 inline void ScriptKeys(KeyChanges changes) {
   testkit::ScriptFor().keys = [changes = std::move(changes)](int frame, char* keys) {
-    auto at = changes.upper_bound(frame);
-    if (at == changes.begin()) {
-      return;
-    }
-    for (int key : std::prev(at)->second) {
+    for (int key : keyscript::KeysAt(changes, frame)) {
       keys[key] = 1;
     }
   };

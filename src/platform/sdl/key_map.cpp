@@ -165,6 +165,15 @@ constexpr auto kTable = BuildTable();
 
 }  // namespace
 
+SDL_Scancode ScancodeOf(int directInputCode) {
+  for (const auto& [key, code] : kKeys) {
+    if (code == directInputCode) {
+      return key;
+    }
+  }
+  return SDL_SCANCODE_UNKNOWN;
+}
+
 int DirectInputCode(SDL_Scancode key) {
   if (key < 0 || key >= SDL_NUM_SCANCODES) {
     return 0;

@@ -9,4 +9,8 @@ namespace kit {
 // none (it is then not reported).
 int DirectInputCode(SDL_Scancode key);
 
+// The physical key of a DirectInput scan code; SDL_SCANCODE_UNKNOWN for a
+// code no key has.
+SDL_Scancode ScancodeOf(int directInputCode);
+
 }  // namespace kit

@@ -53,6 +53,10 @@ struct Kit {
   std::mt19937 random;
   InstanceLock lock;
   bool failed = false;
+  FrameHooks hooks;
+  bool pacing = true;
+  std::optional<unsigned> fixedSeed;
+  int framesBegun = 0;
 };
 
 Kit& TheKit() {
@@ -212,10 +216,12 @@ bool Start(Kit& kit) {
   kit.pacer.emplace(SDL_GetPerformanceFrequency(), kFramesPerSecond, VsyncHoldsFrameRate(kit));
   const auto epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
-  kit.random.seed(static_cast<std::mt19937::result_type>(epochMs.count()));
+  kit.random.seed(kit.fixedSeed ? *kit.fixedSeed
+                                : static_cast<std::mt19937::result_type>(epochMs.count()));
   kit.closed = false;
   kit.focused = true;
   kit.minimised = false;
+  kit.framesBegun = 0;
   kit.started = true;
   return true;
 }
@@ -256,6 +262,53 @@ FontFace Font() {
   return TheKit().started ? TheKit().face : FontFace{};
 }
 
+void SetFrameHooks(FrameHooks hooks) {
+  TheKit().hooks = std::move(hooks);
+}
+
+void SetPacing(bool on) {
+  TheKit().pacing = on;
+}
+
+void FixRandomSeed(std::optional<unsigned> seed) {
+  TheKit().fixedSeed = seed;
+}
+
+bool PushKeyEvent(int scanCode, bool down) {
+  const SDL_Scancode key = ScancodeOf(scanCode);
+  if (key == SDL_SCANCODE_UNKNOWN || !TheKit().started) {
+    return false;
+  }
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = SDL_GetWindowID(TheKit().window);
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = key;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+  return SDL_PushEvent(&event) == 1;
+}
+
+void RequestClose() {
+  TheKit().closed = true;
+}
+
+bool SaveBackBuffer(const std::string& path) {
+  Kit& kit = TheKit();
+  if (!kit.started) {
+    return false;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidthPx, kScreenHeightPx, 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) {
+    return false;
+  }
+  const bool saved = SDL_RenderReadPixels(kit.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                          surface->pixels, surface->pitch) == 0 &&
+                     SDL_SaveBMP(surface, path.c_str()) == 0;
+  SDL_FreeSurface(surface);
+  return saved;
+}
+
 }  // namespace kit
 
 using kit::TheKit;
@@ -286,10 +339,17 @@ int ScreenFlip() {
   if (!kit.started) {
     return -1;
   }
+  const int frame = kit.framesBegun - 1;
+  if (kit.hooks.beforePresent) {
+    kit.hooks.beforePresent(frame);
+  }
   SDL_RenderPresent(kit.renderer);
+  if (kit.hooks.afterPresent) {
+    kit.hooks.afterPresent(frame);
+  }
   const Uint64 now = SDL_GetPerformanceCounter();
   const Uint64 until = kit.pacer->WaitUntil(now);
-  if (until > now) {
+  if (kit.pacing && until > now) {
     const auto wait =
         std::chrono::nanoseconds((until - now) * 1'000'000'000 / SDL_GetPerformanceFrequency());
     std::this_thread::sleep_for(wait);
@@ -302,6 +362,10 @@ int ProcessMessage() {
   if (!kit.started || kit.closed) {
     return -1;
   }
+  if (kit.hooks.beforeEvents) {
+    kit.hooks.beforeEvents(kit.framesBegun);
+  }
+  ++kit.framesBegun;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     kit::HandleEvent(kit, event);

@@ -2,6 +2,8 @@
 // header.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/sdl/font_lookup.h"
@@ -26,5 +28,32 @@ SDL_Renderer* Renderer();
 
 // The font face in use; an empty file name before DxLib_Init.
 FontFace Font();
+
+// For programs that drive the real kit frame by frame (pictures, benchmarks).
+// Frame n counts from 0 with each ProcessMessage; the presentation before
+// the first frame is frame -1.
+struct FrameHooks {
+  std::function<void(int frame)> beforeEvents;   // at the start of ProcessMessage
+  std::function<void(int frame)> beforePresent;  // the frame is drawn, not yet shown
+  std::function<void(int frame)> afterPresent;   // shown, before the pacing wait
+};
+void SetFrameHooks(FrameHooks hooks);
+
+// Off, ScreenFlip returns as soon as the frame is shown. On by default.
+void SetPacing(bool on);
+
+// A seed for GetRand to take at the next DxLib_Init instead of the clock.
+void FixRandomSeed(std::optional<unsigned> seed);
+
+// Queues the key event SDL would send for the key with the given scan code;
+// false for a code no key has.
+bool PushKeyEvent(int scanCode, bool down);
+
+// Makes ProcessMessage report the end from its next call, as a closed window
+// would.
+void RequestClose();
+
+// Writes the back buffer as it is now to a BMP file.
+bool SaveBackBuffer(const std::string& path);
 
 }  // namespace kit

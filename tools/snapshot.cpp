@@ -1,0 +1,99 @@
+// Renders chosen frames of the real program to BMP files: the game on the
+// SDL kit, driven by a key script instead of a player, without waiting for
+// the display between frames.
+//
+//   minigame-snapshot [--seed N] KEYS OUT_DIR NAME@FRAME...
+//
+// writes OUT_DIR/NAME.bmp with the window as it is shown at the end of
+// FRAME (frame 0 is the first). The random numbers come from the seed (1
+// unless given), so the same script gives the same pictures.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+#include "key_script.h"
+#include "platform/kit.h"
+#include "platform/sdl/kit_internal.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: minigame-snapshot [--seed N] KEYS OUT_DIR NAME@FRAME...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned seed = 1;
+  int next = 1;
+  if (argc > 2 && std::string(argv[1]) == "--seed") {
+    seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    next = 3;
+  }
+  if (argc - next < 3) {
+    return Usage();
+  }
+  std::string error;
+  const auto script = keyscript::Read(argv[next], &error);
+  if (!script) {
+    std::fprintf(stderr, "minigame-snapshot: %s\n", error.c_str());
+    return 2;
+  }
+  const std::string outDir = argv[next + 1];
+  std::map<int, std::string> pictures;  // frame -> name
+  for (int i = next + 2; i < argc; ++i) {
+    const std::string wanted = argv[i];
+    const auto at = wanted.find('@');
+    if (at == std::string::npos || at == 0) {
+      return Usage();
+    }
+    pictures[std::atoi(wanted.c_str() + at + 1)] = wanted.substr(0, at);
+  }
+  const int lastFrame = pictures.rbegin()->first;
+
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  kit::FixRandomSeed(seed);
+  kit::SetPacing(false);
+  std::set<int> down;
+  bool saved = true;
+  kit::SetFrameHooks({
+      .beforeEvents =
+          [&](int frame) {
+            if (frame > lastFrame) {
+              kit::RequestClose();
+              return;
+            }
+            const std::vector<int> keys = keyscript::KeysAt(*script, frame);
+            const std::set<int> now(keys.begin(), keys.end());
+            for (int key : down) {
+              if (now.count(key) == 0) {
+                kit::PushKeyEvent(key, false);
+              }
+            }
+            for (int key : now) {
+              if (down.count(key) == 0) {
+                kit::PushKeyEvent(key, true);
+              }
+            }
+            down = now;
+          },
+      .beforePresent =
+          [&](int frame) {
+            const auto picture = pictures.find(frame);
+            if (picture != pictures.end()) {
+              const std::string path = outDir + "/" + picture->second + ".bmp";
+              if (!kit::SaveBackBuffer(path)) {
+                std::fprintf(stderr, "minigame-snapshot: cannot write %s\n", path.c_str());
+                saved = false;
+              }
+            }
+          },
+      .afterPresent = nullptr,
+  });
+  WinMain(nullptr, nullptr, nullptr, 0);
+  return kit::ExitStatus() != 0 || !saved ? 1 : 0;
+}
