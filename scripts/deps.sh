@@ -27,4 +27,4 @@ install_missing() {
 GAME_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-ipafont-gothic)
 # What the tests need beyond that.
-TEST_PACKAGES=(libgtest-dev fonts-dejavu-core)
+TEST_PACKAGES=(libgtest-dev fonts-dejavu-core xvfb libx11-dev libxtst-dev libxdamage-dev)

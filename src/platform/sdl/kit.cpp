@@ -152,6 +152,21 @@ bool VsyncHoldsFrameRate(const Kit& kit) {
   return vsync && mode.refresh_rate >= kLowestVsyncHz && mode.refresh_rate <= kHighestVsyncHz;
 }
 
+// Without a display SDL falls back to drivers that show nothing; a game
+// nobody can see has not started. They serve only when asked for by name.
+bool OnAskedForDisplay() {
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver != "offscreen" && driver != "dummy") {
+    return true;
+  }
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked != nullptr && std::string(asked).find(driver) != std::string::npos) {
+    return true;
+  }
+  SDL_SetError("no display found, only SDL's %s driver", driver.c_str());
+  return false;
+}
+
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   SDL_Renderer* renderer =
       SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -186,7 +201,7 @@ bool Start(Kit& kit) {
   kit.face = *face;
 
   SDL_SetMainReady();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !OnAskedForDisplay()) {
     ReportFailure("cannot open the display (" + SdlError() +
                   "); run it in a desktop session, or under Xvfb (package xvfb)");
     return false;
