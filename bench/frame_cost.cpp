@@ -1,0 +1,114 @@
+// What one frame of each screen costs, headless and as fast as it goes: the
+// real game on the SDL kit, driven by a key script through the menu, the
+// tutorial page, a game with symbols falling and game over. Prints, per
+// screen, the median and 90th percentile time of a frame (messages, clear,
+// drawing, present) and what the glyph caches did per frame once the screen
+// had been shown for a second.
+//
+//   minigame-bench-frames [FRAMES_PER_SCREEN]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/sdl/glyph_cache.h"
+#include "platform/sdl/kit_internal.h"
+#include "stats.h"
+
+namespace {
+
+struct Segment {
+  const char* screen;
+  int first;  // the frame the screen is first shown
+  int last;
+  std::vector<double> us;
+  kit::GlyphCacheCounters afterFirstSecond;
+  kit::GlyphCacheCounters atEnd;
+};
+
+constexpr int kSecondFrames = 60;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int perScreen = argc > 1 ? std::atoi(argv[1]) : 3000;
+  // The first game lasts 6150 frames; game over is measured after it.
+  const int tutorialAt = perScreen;
+  const int menuAgainAt = 2 * perScreen;
+  const int gameAt = menuAgainAt + 2;
+  const int gameOverAt = gameAt + 6150;
+  std::vector<Segment> segments{
+      {"menu", 0, tutorialAt - 1, {}, {}, {}},
+      {"tutorial", tutorialAt + 1, menuAgainAt - 1, {}, {}, {}},
+      {"game", gameAt, std::min(gameAt + perScreen, gameOverAt - 1), {}, {}, {}},
+      {"game over", gameOverAt, gameOverAt + perScreen, {}, {}, {}},
+  };
+  const int lastFrame = segments.back().last;
+  // Keys: Down and Enter for the tutorial, Esc, Up and Enter for the game,
+  // and the star walking back and forth meanwhile.
+  const auto keysAt = [&](int frame) {
+    std::vector<int> keys;
+    if (frame == tutorialAt)
+      keys = {kScanDown};
+    if (frame == tutorialAt + 1)
+      keys = {kScanReturn};
+    if (frame == menuAgainAt)
+      keys = {kScanEscape};
+    if (frame == menuAgainAt + 1)
+      keys = {kScanUp};
+    if (frame == gameAt)
+      keys = {kScanReturn};
+    if (frame > gameAt)
+      keys = {(frame / 200) % 2 == 0 ? kScanLeft : kScanRight};
+    return keys;
+  };
+
+  kit::SetPacing(false);
+  kit::FixRandomSeed(1);
+  std::vector<int> down;
+  std::int64_t frameStart = 0;
+  kit::SetFrameHooks({
+      .beforeEvents =
+          [&](int frame) {
+            if (frame > lastFrame) {
+              kit::RequestClose();
+              return;
+            }
+            const std::vector<int> keys = keysAt(frame);
+            for (int key : down)
+              kit::PushKeyEvent(key, false);
+            for (int key : keys)
+              kit::PushKeyEvent(key, true);
+            down = keys;
+            frameStart = bench::NowNs();
+          },
+      .beforePresent = nullptr,
+      .afterPresent =
+          [&](int frame) {
+            const double us = (bench::NowNs() - frameStart) / 1e3;
+            for (Segment& s : segments) {
+              if (frame == s.first + kSecondFrames)
+                s.afterFirstSecond = kit::CacheCounters();
+              if (frame > s.first + kSecondFrames && frame <= s.last)
+                s.us.push_back(us);
+              if (frame == s.last)
+                s.atEnd = kit::CacheCounters();
+            }
+          },
+  });
+  WinMain(nullptr, nullptr, nullptr, 0);
+  if (kit::ExitStatus() != 0) {
+    return 1;
+  }
+  for (const Segment& s : segments) {
+    const double frames = s.last - s.first - kSecondFrames;
+    std::printf(
+        "screen=\"%s\" median_us=%.1f p90_us=%.1f glyphs_per_frame=%.4f "
+        "textures_per_frame=%.4f\n",
+        s.screen, bench::Percentile(s.us, 50), bench::Percentile(s.us, 90),
+        (s.atEnd.glyphsRasterised - s.afterFirstSecond.glyphsRasterised) / frames,
+        (s.atEnd.texturesCreated - s.afterFirstSecond.texturesCreated) / frames);
+  }
+  return 0;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and prints their figures beside the floor's: an SDL
+# program that only clears and presents the same window.
+#   bench/run.sh [SECONDS]   (the span measured in a real window; 10 unless given)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/deps.sh"
+seconds="${1:-10}"
+
+install_missing "${GAME_PACKAGES[@]}" xvfb
+build="$root/build/release"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF > /dev/null
+cmake --build "$build" -j "$(nproc)" --target minigame-bench-frames minigame-bench-window \
+  minigame-bench-floor > /dev/null
+bin="$build/bench"
+runtime="$(mktemp -d)"  # the benchmarks' own instance lock
+export XDG_RUNTIME_DIR="$runtime"
+
+field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
+echo
+echo "1. CPU per frame, headless, vsync off (µs; ratio to the empty frame)"
+for config in "dummy software" "offscreen opengl"; do
+  set -- $config
+  floor="$(SDL_VIDEODRIVER=$1 SDL_RENDER_DRIVER=$2 SDL_RENDER_VSYNC=0 "$bin/minigame-bench-floor" frames 3000)" || {
+    echo "   $1/$2: does not run here"; continue; }
+  empty="$(echo "$floor" | field median_us)"
+  echo "   driver $1, renderer $(echo "$floor" | field renderer): empty frame median $empty, p90 $(echo "$floor" | field p90_us)"
+  SDL_VIDEODRIVER=$1 SDL_RENDER_DRIVER=$2 SDL_RENDER_VSYNC=0 "$bin/minigame-bench-frames" 3000 |
+    while read -r line; do
+      screen="$(echo "$line" | sed -n 's/.*screen="\([^"]*\)".*/\1/p')"
+      median="$(echo "$line" | field median_us)"
+      printf '     %-10s median %7s  p90 %7s  ×%s   glyphs/frame %s  textures/frame %s\n' \
+        "$screen" "$median" "$(echo "$line" | field p90_us)" "$(ratio "$median" "$empty")" \
+        "$(echo "$line" | field glyphs_per_frame)" "$(echo "$line" | field textures_per_frame)"
+    done
+done
+
+read -r display < <(
+  exec 3> >(cat)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+  echo $! > "$runtime/xvfb.pid"
+) || true
+sleep 0.5
+server="$(cat "$runtime/xvfb.pid")"
+trap 'kill "$server" 2> /dev/null; rm -rf "$runtime"' EXIT
+export DISPLAY=":$display" SDL_VIDEODRIVER=x11
+
+launch() { MINIGAME_BENCH_T0="$(date +%s%N)" "$@"; }
+
+echo
+echo "2.-5. In a real window under Xvfb, ${seconds} s on the game screen (the floor: an empty window)"
+game="$(launch "$bin/minigame-bench-window" "$seconds")"
+floor="$(launch "$bin/minigame-bench-floor" window "$seconds")"
+for name in cpu_per_s peak_rss_kb fps p1_ms p50_ms p99_ms within_2ms; do
+  g="$(echo "$game" | field $name)"
+  f="$(echo "$floor" | field $name)"
+  printf '   %-12s game %10s   floor %10s   ×%s\n' "$name" "$g" "$f" "$(ratio "$g" "$f")"
+done
+starts() {
+  for run in 1 2 3 4 5 6 7; do launch "$@" | field startup_ms; done | sort -n | sed -n 4p
+}
+g="$(starts "$bin/minigame-bench-window" 1)"
+f="$(starts "$bin/minigame-bench-floor" window 1)"
+printf '   %-12s game %10s   floor %10s   +%s ms (median of 7, exec to first present)\n' \
+  startup_ms "$g" "$f" "$(awk -v a="$g" -v b="$f" 'BEGIN { printf "%.1f", a - b }')"
