@@ -35,8 +35,10 @@ class KitTest : public ::testing::Test {
     ASSERT_EQ(DxLib_Init(), 0);
   }
 
-  // The back buffer as 0xRRGGBB values, row by row.
+  // The back buffer as 0xRRGGBB values, row by row, with the text drawn so
+  // far.
   static std::vector<Uint32> Pixels() {
+    EXPECT_TRUE(kit::FlushText());
     std::vector<Uint32> pixels(640 * 480);
     EXPECT_EQ(SDL_RenderReadPixels(kit::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                    pixels.data(), 640 * 4),

@@ -63,25 +63,33 @@ std::vector<Uint32> RenderedDirectly(const Sample& sample, Uint32 colour) {
   return pixels;
 }
 
+// On the software renderer (dummy driver) and on OpenGL (offscreen driver).
 TEST_F(KitTest, CachedTextIsPixelForPixelWhatSdlTtfRenders) {
-  Start();
-  for (const Sample& sample : kSamples) {
-    for (Uint32 colour : {0xFFFFFFu, 0x00FF00u, 0xFF7866u, 0x0000FFu}) {
-      SCOPED_TRACE(std::string(sample.text) + " at " + std::to_string(sample.sizePx) + " px");
-      ASSERT_EQ(ClearDrawScreen(), 0);
-      ASSERT_EQ(SetFontSize(sample.sizePx), 0);
-      ASSERT_EQ(DrawString(sample.x, sample.y, sample.text,
-                           GetColor(colour >> 16, (colour >> 8) & 0xFF, colour & 0xFF)),
-                0);
-      const std::vector<Uint32> drawn = Pixels();
-      const std::vector<Uint32> expected = RenderedDirectly(sample, colour);
-      int differing = 0;
-      for (std::size_t i = 0; i < drawn.size(); ++i) {
-        differing += drawn[i] != expected[i];
+  for (const char* driver : {"dummy", "offscreen"}) {
+    setenv("SDL_VIDEODRIVER", driver, 1);
+    Start();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(kit::Renderer(), &info);
+    for (const Sample& sample : kSamples) {
+      for (Uint32 colour : {0xFFFFFFu, 0x00FF00u, 0xFF7866u, 0x0000FFu}) {
+        SCOPED_TRACE(std::string(sample.text) + " at " + std::to_string(sample.sizePx) + " px on " +
+                     info.name);
+        ASSERT_EQ(ClearDrawScreen(), 0);
+        ASSERT_EQ(SetFontSize(sample.sizePx), 0);
+        ASSERT_EQ(DrawString(sample.x, sample.y, sample.text,
+                             GetColor(colour >> 16, (colour >> 8) & 0xFF, colour & 0xFF)),
+                  0);
+        const std::vector<Uint32> drawn = Pixels();
+        const std::vector<Uint32> expected = RenderedDirectly(sample, colour);
+        int differing = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+          differing += drawn[i] != expected[i];
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(std::count(drawn.begin(), drawn.end(), colour), 0);
       }
-      EXPECT_EQ(differing, 0);
-      EXPECT_GT(std::count(drawn.begin(), drawn.end(), colour), 0);
     }
+    DxLib_End();
   }
 }
 
@@ -100,24 +108,40 @@ TEST_F(KitTest, DrawFormatStringFormatsLikePrintfIntoABoundedBuffer) {
   EXPECT_EQ(DrawFormatString(0, 100, GetColor(255, 255, 255), "%5000d", 7), 0);
 }
 
-TEST_F(KitTest, ASteadyFrameRasterisesNoGlyphAndCreatesNoTexture) {
+// Within the first second, even when frames never wait for their deadline,
+// every character of the game is ready at every size of the game's.
+TEST_F(KitTest, AfterTheFirstSecondNoFrameRasterisesAGlyphOrCreatesATexture) {
   Start();
-  const auto drawAll = [] {
-    for (const Sample& sample : kSamples) {
-      SetFontSize(sample.sizePx);
-      DrawString(sample.x, sample.y, sample.text, GetColor(255, 0, 0));
-    }
-  };
-  drawAll();
-  const kit::GlyphCacheCounters afterFirst = kit::CacheCounters();
-  EXPECT_GT(afterFirst.glyphsRasterised, 0);
-  for (int frame = 0; frame < 3; ++frame) {
-    ClearDrawScreen();
-    drawAll();
-    ScreenFlip();
+  kit::SetPacing(false);
+  for (int frame = 0; frame < 60; ++frame) {
+    ASSERT_EQ(ClearDrawScreen(), 0);
+    ASSERT_EQ(ScreenFlip(), 0);
   }
-  EXPECT_EQ(kit::CacheCounters().glyphsRasterised, afterFirst.glyphsRasterised);
-  EXPECT_EQ(kit::CacheCounters().texturesCreated, afterFirst.texturesCreated);
+  const kit::GlyphCacheCounters ready = kit::CacheCounters();
+  EXPECT_GT(ready.glyphsRasterised, 0);
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_EQ(ClearDrawScreen(), 0);
+    for (int sizePx : kit::kGameFontSizesPx) {
+      SetFontSize(sizePx);
+      DrawString(0, 0, std::string(kit::kGameCharacters).c_str(), GetColor(255, 0, 0));
+    }
+    ASSERT_EQ(ScreenFlip(), 0);
+  }
+  EXPECT_EQ(kit::CacheCounters().glyphsRasterised, ready.glyphsRasterised);
+  EXPECT_EQ(kit::CacheCounters().texturesCreated, ready.texturesCreated);
+  kit::SetPacing(true);
+}
+
+// Text at a size the game never uses is rasterised when first drawn, once.
+TEST_F(KitTest, OtherSizesAreRasterisedOnceWhenFirstDrawn) {
+  Start();
+  SetFontSize(25);
+  DrawString(0, 0, "AB", GetColor(255, 255, 255));
+  const long long once = kit::CacheCounters().glyphsRasterised;
+  DrawString(0, 40, "BA", GetColor(255, 255, 255));
+  EXPECT_EQ(kit::CacheCounters().glyphsRasterised, once);
+  const std::vector<Uint32> pixels = Pixels();
+  EXPECT_GT(std::count(pixels.begin(), pixels.end(), 0xFFFFFFu), 0);
 }
 
 TEST(FontLookup, FindsAJapaneseGothicWithFixedWidthCells) {

@@ -1,6 +1,8 @@
-// The characters the game draws, which the default font must all have.
+// The characters the game draws and the sizes it draws them at: the default
+// font must have them all, and the kit rasterises them all at start.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace kit {
@@ -13,5 +15,8 @@ inline constexpr std::string_view kGameCharacters =
     "あうかがきくけしすただちってでとなにのはびまめやょらりるを"
     "アイキクゲコサスチットニプマミムメャヤュリルレンー"
     "上中作内分制印右図定山左形戻択押操方時残決沢点画矢約落途遊選間限面";
+
+// The font sizes the game draws at, in pixels.
+inline constexpr std::array<int, 4> kGameFontSizesPx{14, 16, 18, 32};
 
 }  // namespace kit

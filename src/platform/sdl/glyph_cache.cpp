@@ -1,14 +1,41 @@
 #include "platform/sdl/glyph_cache.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <optional>
 
 #include "platform/sdl/utf8.h"
 
 namespace kit {
 namespace {
 
-constexpr int kPageSizePx = 512;
+// The ink of every glyph of the game, at all its sizes, fits on one page.
+constexpr int kPageWidthPx = 512;
+constexpr int kPageHeightPx = 512;
+
+// The smallest rectangle holding every opaque pixel of an ARGB8888 bitmap;
+// nothing for a bitmap without one.
+std::optional<SDL_Rect> InkOf(const SDL_Surface& bitmap) {
+  int left = bitmap.w;
+  int right = -1;
+  int top = bitmap.h;
+  int bottom = -1;
+  for (int y = 0; y < bitmap.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(bitmap.pixels) +
+                                                      y * bitmap.pitch);
+    for (int x = 0; x < bitmap.w; ++x) {
+      if ((row[x] >> 24) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  if (right < 0) {
+    return std::nullopt;
+  }
+  return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
 
 }  // namespace
 
@@ -17,99 +44,26 @@ GlyphCacheCounters& CacheCounters() {
   return counters;
 }
 
-GlyphCache::GlyphCache(SDL_Renderer* renderer, TTF_Font* font) : renderer_(renderer), font_(font) {
-  TTF_SetFontKerning(font_, 0);
-}
-
-GlyphCache::~GlyphCache() {
+GlyphAtlas::~GlyphAtlas() {
   for (SDL_Texture* page : pages_) {
     SDL_DestroyTexture(page);
   }
-  TTF_CloseFont(font_);
 }
 
-bool GlyphCache::Draw(int x, int y, std::string_view utf8, SDL_Color colour) {
-  int pen = x;
-  int tintedPage = -1;
-  while (!utf8.empty()) {
-    const Glyph* glyph = Find(PopCodePoint(utf8));
-    if (glyph == nullptr) {
-      return false;
-    }
-    if (glyph->page >= 0) {
-      SDL_Texture* page = pages_[glyph->page];
-      if (glyph->page != tintedPage) {
-        if (SDL_SetTextureColorMod(page, colour.r, colour.g, colour.b) != 0) {
-          return false;
-        }
-        tintedPage = glyph->page;
-      }
-      const SDL_Rect target{pen + glyph->offsetX, y, glyph->source.w, glyph->source.h};
-      if (SDL_RenderCopy(renderer_, page, &glyph->source, &target) != 0) {
-        return false;
-      }
-    }
-    pen += glyph->advance;
-  }
-  return true;
-}
-
-const GlyphCache::Glyph* GlyphCache::Find(char32_t codePoint) {
-  auto found = glyphs_.find(codePoint);
-  if (found == glyphs_.end()) {
-    found = glyphs_.emplace(codePoint, Rasterise(codePoint)).first;
-  }
-  return &found->second;
-}
-
-GlyphCache::Glyph GlyphCache::Rasterise(char32_t codePoint) {
-  ++CacheCounters().glyphsRasterised;
-  Glyph glyph;
-  int minX = 0;
-  int maxX = 0;
-  int minY = 0;
-  int maxY = 0;
-  if (TTF_GlyphMetrics32(font_, codePoint, &minX, &maxX, &minY, &maxY, &glyph.advance) != 0) {
-    return glyph;
-  }
-  // SDL_ttf lays a glyph with a negative left bearing out left of the pen.
-  glyph.offsetX = std::min(minX, 0);
-
-  SDL_Surface* bitmap = TTF_RenderGlyph32_Solid(font_, codePoint, SDL_Color{255, 255, 255, 255});
-  if (bitmap == nullptr) {
-    return glyph;
-  }
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(bitmap, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(bitmap);
-  if (argb == nullptr) {
-    return glyph;
-  }
-  // The solid bitmap has one colour on a colour-keyed background; the
-  // conversion keeps the key as alpha 0, so the glyph's pixels are opaque
-  // white and the rest transparent.
-  SDL_Rect place{};
-  int page = -1;
-  if (Place(argb->w, argb->h, &page, &place) &&
-      SDL_UpdateTexture(pages_[page], &place, argb->pixels, argb->pitch) == 0) {
-    glyph.page = page;
-    glyph.source = place;
-  }
-  SDL_FreeSurface(argb);
-  return glyph;
-}
-
-bool GlyphCache::Place(int w, int h, int* page, SDL_Rect* place) {
-  if (w <= 0 || h <= 0 || w > kPageSizePx || h > kPageSizePx) {
+bool GlyphAtlas::Add(const SDL_Surface& bitmap, const SDL_Rect& part, int* page, SDL_Rect* place) {
+  const int w = part.w;
+  const int h = part.h;
+  if (w <= 0 || h <= 0 || w > kPageWidthPx || h > kPageHeightPx) {
     return false;
   }
-  if (!pages_.empty() && shelfX_ + w > kPageSizePx) {
+  if (!pages_.empty() && shelfX_ + w > kPageWidthPx) {
     shelfX_ = 0;
     shelfY_ += shelfHeight_;
     shelfHeight_ = 0;
   }
-  if (pages_.empty() || shelfY_ + h > kPageSizePx) {
+  if (pages_.empty() || shelfY_ + h > kPageHeightPx) {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, kPageSizePx, kPageSizePx);
+                                             SDL_TEXTUREACCESS_STATIC, kPageWidthPx, kPageHeightPx);
     if (texture == nullptr) {
       return false;
     }
@@ -122,9 +76,143 @@ bool GlyphCache::Place(int w, int h, int* page, SDL_Rect* place) {
   }
   *page = static_cast<int>(pages_.size()) - 1;
   *place = SDL_Rect{shelfX_, shelfY_, w, h};
+  const auto* first = static_cast<const Uint8*>(bitmap.pixels) + part.y * bitmap.pitch + part.x * 4;
+  if (SDL_UpdateTexture(pages_[*page], place, first, bitmap.pitch) != 0) {
+    return false;
+  }
   shelfX_ += w;
   shelfHeight_ = std::max(shelfHeight_, h);
   return true;
+}
+
+void TextBatch::Add(SDL_Texture* page, const SDL_Rect& source, int x, int y, SDL_Color colour) {
+  if (page != page_) {
+    DrawQueued();
+    page_ = page;
+    int w = 1;
+    int h = 1;
+    SDL_QueryTexture(page, nullptr, nullptr, &w, &h);
+    pageW_ = static_cast<float>(w);
+    pageH_ = static_cast<float>(h);
+  }
+  // Whole pixels and whole texels: nearest sampling copies the bitmap exactly.
+  const float left = static_cast<float>(x);
+  const float top = static_cast<float>(y);
+  const float right = left + static_cast<float>(source.w);
+  const float bottom = top + static_cast<float>(source.h);
+  const float u0 = static_cast<float>(source.x) / pageW_;
+  const float v0 = static_cast<float>(source.y) / pageH_;
+  const float u1 = static_cast<float>(source.x + source.w) / pageW_;
+  const float v1 = static_cast<float>(source.y + source.h) / pageH_;
+  const int first = static_cast<int>(vertices_.size());
+  vertices_.push_back({{left, top}, colour, {u0, v0}});
+  vertices_.push_back({{right, top}, colour, {u1, v0}});
+  vertices_.push_back({{right, bottom}, colour, {u1, v1}});
+  vertices_.push_back({{left, bottom}, colour, {u0, v1}});
+  for (int corner : {0, 1, 2, 0, 2, 3}) {
+    indices_.push_back(first + corner);
+  }
+}
+
+void TextBatch::DrawQueued() {
+  if (vertices_.empty()) {
+    return;
+  }
+  if (SDL_RenderGeometry(renderer_, page_, vertices_.data(), static_cast<int>(vertices_.size()),
+                         indices_.data(), static_cast<int>(indices_.size())) != 0) {
+    failed_ = true;
+  }
+  vertices_.clear();
+  indices_.clear();
+}
+
+bool TextBatch::Flush() {
+  DrawQueued();
+  const bool ok = !failed_;
+  failed_ = false;
+  return ok;
+}
+
+bool SharedFont::Use(int px) {
+  if (px != sizePx) {
+    if (TTF_SetFontSize(font, px) != 0) {
+      return false;
+    }
+    sizePx = px;
+  }
+  return true;
+}
+
+GlyphCache::GlyphCache(SharedFont& font, int sizePx, GlyphAtlas& atlas, std::string_view toPrepare)
+    : font_(font), sizePx_(sizePx), atlas_(atlas), toPrepare_(toPrepare) {}
+
+bool GlyphCache::PrepareNext() {
+  while (!toPrepare_.empty()) {
+    const char32_t codePoint = PopCodePoint(toPrepare_);
+    if (glyphs_.count(codePoint) == 0) {
+      glyphs_.emplace(codePoint, Rasterise(codePoint));
+      return true;
+    }
+  }
+  return false;
+}
+
+void GlyphCache::Draw(int x, int y, std::string_view utf8, SDL_Color colour, TextBatch& batch) {
+  int pen = x;
+  while (!utf8.empty()) {
+    const Glyph& glyph = Find(PopCodePoint(utf8));
+    if (glyph.page >= 0) {
+      batch.Add(atlas_.Page(glyph.page), glyph.source, pen + glyph.offsetX, y + glyph.offsetY,
+                colour);
+    }
+    pen += glyph.advance;
+  }
+}
+
+const GlyphCache::Glyph& GlyphCache::Find(char32_t codePoint) {
+  auto found = glyphs_.find(codePoint);
+  if (found == glyphs_.end()) {
+    found = glyphs_.emplace(codePoint, Rasterise(codePoint)).first;
+  }
+  return found->second;
+}
+
+GlyphCache::Glyph GlyphCache::Rasterise(char32_t codePoint) {
+  ++CacheCounters().glyphsRasterised;
+  Glyph glyph;
+  int minX = 0;
+  int maxX = 0;
+  int minY = 0;
+  int maxY = 0;
+  if (!font_.Use(sizePx_) ||
+      TTF_GlyphMetrics32(font_.font, codePoint, &minX, &maxX, &minY, &maxY, &glyph.advance) != 0) {
+    return glyph;
+  }
+  // SDL_ttf lays a glyph with a negative left bearing out left of the pen.
+  glyph.offsetX = std::min(minX, 0);
+
+  SDL_Surface* bitmap =
+      TTF_RenderGlyph32_Solid(font_.font, codePoint, SDL_Color{255, 255, 255, 255});
+  if (bitmap == nullptr) {
+    return glyph;
+  }
+  // The solid bitmap has one colour on a colour-keyed background; the
+  // conversion keeps the key as alpha 0, so the glyph's pixels are opaque
+  // white and the rest transparent.
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(bitmap, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(bitmap);
+  if (argb == nullptr) {
+    return glyph;
+  }
+  const std::optional<SDL_Rect> ink = InkOf(*argb);
+  if (ink && atlas_.Add(*argb, *ink, &glyph.page, &glyph.source)) {
+    glyph.offsetX += ink->x;
+    glyph.offsetY = ink->y;
+  } else {
+    glyph.page = -1;  // a space, or a glyph the atlas could not take
+  }
+  SDL_FreeSurface(argb);
+  return glyph;
 }
 
 }  // namespace kit

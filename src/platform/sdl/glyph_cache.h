@@ -1,4 +1,5 @@
-// Text drawn from glyphs rasterised once: one cache per font size.
+// Text drawn from glyphs rasterised once, kept white in atlas textures shared
+// by every size, tinted per glyph and drawn a frame's worth at a time.
 #pragma once
 
 #include <SDL.h>
@@ -18,46 +19,92 @@ struct GlyphCacheCounters {
 
 GlyphCacheCounters& CacheCounters();
 
-// The glyphs of one font at one size, kept white in atlas textures and tinted
-// per draw, so a glyph is rasterised once and drawn in any colour exactly.
-// The layout matches SDL_ttf's own for the same string: the same glyph
-// bitmaps (solid, without anti-aliasing) at the same pen positions, without
-// kerning.
-class GlyphCache {
+// Pages of glyph bitmaps, white on transparent, packed in shelves. Only a
+// glyph's ink is kept: no transparent margin is stored or drawn.
+class GlyphAtlas {
  public:
-  // Takes ownership of font. The renderer must outlive the cache.
-  GlyphCache(SDL_Renderer* renderer, TTF_Font* font);
-  ~GlyphCache();
-  GlyphCache(const GlyphCache&) = delete;
-  GlyphCache& operator=(const GlyphCache&) = delete;
+  explicit GlyphAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~GlyphAtlas();
+  GlyphAtlas(const GlyphAtlas&) = delete;
+  GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
-  // Draws UTF-8 text with the top-left corner of its first cell at (x, y).
-  // False when the renderer failed.
-  bool Draw(int x, int y, std::string_view utf8, SDL_Color colour);
-
-  TTF_Font* font() const { return font_; }
+  // Copies the part of an ARGB8888 bitmap into a free place; false if none
+  // can be had.
+  bool Add(const SDL_Surface& bitmap, const SDL_Rect& part, int* page, SDL_Rect* place);
+  SDL_Texture* Page(int page) const { return pages_[page]; }
 
  private:
-  struct Glyph {
-    int page = -1;  // -1: nothing to draw (an empty bitmap)
-    SDL_Rect source{};
-    int offsetX = 0;  // from the pen position to the bitmap's left edge
-    int advance = 0;
-  };
-
-  const Glyph* Find(char32_t codePoint);
-  Glyph Rasterise(char32_t codePoint);
-  // Reserves a w x h place in the atlas; false if no page can take it.
-  bool Place(int w, int h, int* page, SDL_Rect* place);
-
   SDL_Renderer* renderer_;
-  TTF_Font* font_;
-  std::unordered_map<char32_t, Glyph> glyphs_;
   std::vector<SDL_Texture*> pages_;
   // Shelf packing in the newest page.
   int shelfX_ = 0;
   int shelfY_ = 0;
   int shelfHeight_ = 0;
+};
+
+// The glyph quads drawn since the last flush. Quads of one page go out in
+// one call; a change of page flushes first, so later text still lies on top.
+class TextBatch {
+ public:
+  explicit TextBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+  void Add(SDL_Texture* page, const SDL_Rect& source, int x, int y, SDL_Color colour);
+  // Draws what was added and forgets it. False when the renderer failed
+  // here or in a flush since the last one.
+  bool Flush();
+
+ private:
+  void DrawQueued();
+
+  SDL_Renderer* renderer_;
+  SDL_Texture* page_ = nullptr;
+  float pageW_ = 1;
+  float pageH_ = 1;
+  bool failed_ = false;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+};
+
+// One TTF font serving every size: the size is switched only to rasterise.
+struct SharedFont {
+  TTF_Font* font = nullptr;
+  int sizePx = 0;
+
+  bool Use(int px);
+};
+
+// The glyphs of the font at one size. The layout matches SDL_ttf's own for
+// the same string: the same solid bitmaps (no anti-aliasing) at the same pen
+// positions, without kerning.
+class GlyphCache {
+ public:
+  // The characters to prepare are rasterised ahead of need by PrepareNext,
+  // so that drawing them later never has to.
+  GlyphCache(SharedFont& font, int sizePx, GlyphAtlas& atlas, std::string_view toPrepare);
+
+  // Queues text with the top-left corner of its first cell at (x, y).
+  void Draw(int x, int y, std::string_view utf8, SDL_Color colour, TextBatch& batch);
+
+  // Rasterises the next character still to prepare; false once none is left.
+  bool PrepareNext();
+
+ private:
+  struct Glyph {
+    int page = -1;  // -1: nothing to draw (an empty or failed bitmap)
+    SDL_Rect source{};
+    int offsetX = 0;  // from the pen position to the left edge of the glyph's ink
+    int offsetY = 0;  // from the top of the text's cell to the top of its ink
+    int advance = 0;
+  };
+
+  const Glyph& Find(char32_t codePoint);
+  Glyph Rasterise(char32_t codePoint);
+
+  SharedFont& font_;
+  int sizePx_;
+  GlyphAtlas& atlas_;
+  std::string_view toPrepare_;
+  std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
 }  // namespace kit

@@ -36,6 +36,11 @@ constexpr std::size_t kFormatBufferBytes = 1024;
 // A display this close to 60 Hz with vsync gives one frame per refresh.
 constexpr int kLowestVsyncHz = 59;
 constexpr int kHighestVsyncHz = 61;
+// Glyphs are prepared ahead of need while a frame waits for its deadline,
+// stopping this long before it, and at least this many in every frame, so
+// that all are ready within the first second even when frames never wait.
+constexpr Uint64 kPrepareMarginDivisor = 500;  // 2 ms
+constexpr int kLeastGlyphsPreparedPerFrame = 16;
 
 struct Kit {
   bool windowed = true;
@@ -47,7 +52,11 @@ struct Kit {
   SDL_Renderer* renderer = nullptr;
   FontFace face;
   int fontSizePx = kDefaultFontSizePx;
+  SharedFont font;
+  std::unique_ptr<GlyphAtlas> atlas;
   std::map<int, std::unique_ptr<GlyphCache>> caches;
+  std::vector<GlyphCache*> preparing;  // caches with glyphs still to rasterise ahead of need
+  std::unique_ptr<TextBatch> text;
   Keyboard keyboard;
   std::optional<FramePacer> pacer;
   std::mt19937 random;
@@ -121,7 +130,14 @@ bool Active(const Kit& kit) {
 }
 
 void Shutdown(Kit& kit) {
+  kit.preparing.clear();
   kit.caches.clear();
+  kit.text.reset();
+  kit.atlas.reset();
+  if (kit.font.font != nullptr) {
+    TTF_CloseFont(kit.font.font);
+    kit.font = SharedFont{};
+  }
   if (kit.renderer != nullptr) {
     SDL_DestroyRenderer(kit.renderer);
     kit.renderer = nullptr;
@@ -176,6 +192,27 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
   return renderer;
 }
 
+GlyphCache* CacheFor(Kit& kit, int sizePx, std::string_view prepared) {
+  std::unique_ptr<GlyphCache>& cache = kit.caches[sizePx];
+  if (!cache) {
+    cache = std::make_unique<GlyphCache>(kit.font, sizePx, *kit.atlas, prepared);
+  }
+  return cache.get();
+}
+
+void PrepareGlyphs(Kit& kit, Uint64 deadline) {
+  const Uint64 margin = SDL_GetPerformanceFrequency() / kPrepareMarginDivisor;
+  for (int prepared = 0; !kit.preparing.empty(); ++prepared) {
+    if (prepared >= kLeastGlyphsPreparedPerFrame &&
+        SDL_GetPerformanceCounter() + margin >= deadline) {
+      break;
+    }
+    if (!kit.preparing.back()->PrepareNext()) {
+      kit.preparing.pop_back();
+    }
+  }
+}
+
 bool Start(Kit& kit) {
   const std::optional<std::string> lockDirectory = InstanceLockDirectory();
   if (!lockDirectory) {
@@ -228,6 +265,22 @@ bool Start(Kit& kit) {
   // The keys are the game's: no input method stands between them and it.
   SDL_StopTextInput();
 
+  kit.font.font = TTF_OpenFontIndex(kit.face.file.c_str(), kDefaultFontSizePx, kit.face.index);
+  if (kit.font.font == nullptr) {
+    ReportFailure("cannot read the font " + kit.face.file + " (" + SdlError() +
+                  "); reinstall fonts-ipafont-gothic");
+    return false;
+  }
+  kit.font.sizePx = kDefaultFontSizePx;
+  TTF_SetFontKerning(kit.font.font, 0);
+  kit.atlas = std::make_unique<GlyphAtlas>(kit.renderer);
+  kit.text = std::make_unique<TextBatch>(kit.renderer);
+  // Every glyph the game draws, at every size it draws, is rasterised while
+  // the first frames wait for their deadline, so that no later frame has to.
+  for (int sizePx : kGameFontSizesPx) {
+    kit.preparing.push_back(CacheFor(kit, sizePx, kGameCharacters));
+  }
+
   kit.pacer.emplace(SDL_GetPerformanceFrequency(), kFramesPerSecond, VsyncHoldsFrameRate(kit));
   const auto epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
@@ -239,19 +292,6 @@ bool Start(Kit& kit) {
   kit.framesBegun = 0;
   kit.started = true;
   return true;
-}
-
-GlyphCache* CacheForCurrentSize(Kit& kit) {
-  std::unique_ptr<GlyphCache>& cache = kit.caches[kit.fontSizePx];
-  if (!cache) {
-    TTF_Font* font = TTF_OpenFontIndex(kit.face.file.c_str(), kit.fontSizePx, kit.face.index);
-    if (font == nullptr) {
-      kit.caches.erase(kit.fontSizePx);
-      return nullptr;
-    }
-    cache = std::make_unique<GlyphCache>(kit.renderer, font);
-  }
-  return cache.get();
 }
 
 }  // namespace
@@ -303,13 +343,17 @@ bool PushKeyEvent(int scanCode, bool down) {
   return SDL_PushEvent(&event) == 1;
 }
 
+bool FlushText() {
+  return TheKit().started && TheKit().text->Flush();
+}
+
 void RequestClose() {
   TheKit().closed = true;
 }
 
 bool SaveBackBuffer(const std::string& path) {
   Kit& kit = TheKit();
-  if (!kit.started) {
+  if (!FlushText()) {
     return false;
   }
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidthPx, kScreenHeightPx, 32,
@@ -354,6 +398,10 @@ int ScreenFlip() {
   if (!kit.started) {
     return -1;
   }
+  if (!kit.text->Flush()) {
+    kit::ReportFailure("cannot draw in the window (" + kit::SdlError() + ")");
+    return -1;
+  }
   const int frame = kit.framesBegun - 1;
   if (kit.hooks.beforePresent) {
     kit.hooks.beforePresent(frame);
@@ -362,9 +410,11 @@ int ScreenFlip() {
   if (kit.hooks.afterPresent) {
     kit.hooks.afterPresent(frame);
   }
-  const Uint64 now = SDL_GetPerformanceCounter();
-  const Uint64 until = kit.pacer->WaitUntil(now);
-  if (kit.pacing && until > now) {
+  Uint64 now = SDL_GetPerformanceCounter();
+  const Uint64 until = kit.pacing ? kit.pacer->WaitUntil(now) : now;
+  kit::PrepareGlyphs(kit, until);
+  now = SDL_GetPerformanceCounter();
+  if (until > now) {
     const auto wait =
         std::chrono::nanoseconds((until - now) * 1'000'000'000 / SDL_GetPerformanceFrequency());
     std::this_thread::sleep_for(wait);
@@ -402,7 +452,10 @@ int ClearDrawScreen(const KitRect* rect) {
   if (!kit.started) {
     return -1;
   }
-  int result = SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255);
+  int result = kit.text->Flush() ? 0 : -1;
+  if (result == 0) {
+    result = SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255);
+  }
   if (result == 0) {
     if (rect == nullptr) {
       result = SDL_RenderClear(kit.renderer);
@@ -456,10 +509,11 @@ int DrawString(int x, int y, const char* text, unsigned int color, unsigned int)
   if (!kit.started || text == nullptr) {
     return -1;
   }
-  kit::GlyphCache* cache = kit::CacheForCurrentSize(kit);
   const SDL_Color colour{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
                          static_cast<Uint8>(color), 255};
-  return cache != nullptr && cache->Draw(x, y, text, colour) ? 0 : -1;
+  // Drawn with the frame's other text when it is shown or cleared.
+  kit::CacheFor(kit, kit.fontSizePx, {})->Draw(x, y, text, colour, *kit.text);
+  return 0;
 }
 
 int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) {

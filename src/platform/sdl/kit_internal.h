@@ -49,6 +49,10 @@ void FixRandomSeed(std::optional<unsigned> seed);
 // false for a code no key has.
 bool PushKeyEvent(int scanCode, bool down);
 
+// Draws the text queued since the last clear or present, as both do first.
+// False when the renderer failed.
+bool FlushText();
+
 // Makes ProcessMessage report the end from its next call, as a closed window
 // would.
 void RequestClose();
