@@ -27,4 +27,5 @@ install_missing() {
 GAME_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-ipafont-gothic)
 # What the tests need beyond that.
-TEST_PACKAGES=(libgtest-dev fonts-dejavu-core xvfb libx11-dev libxtst-dev libxdamage-dev)
+TEST_PACKAGES=(libgtest-dev fonts-dejavu-core xvfb libx11-dev libxtst-dev libxdamage-dev
+  librsvg2-bin desktop-file-utils appstream)

@@ -60,7 +60,7 @@ class RealWindow : public ::testing::Test {
 
   // Starts the game and waits for its window, which then has the keyboard.
   Window Start() {
-    game_ = StartGame(x_, runtime_);
+    game_ = StartGame(MINIGAME_BINARY, x_, runtime_);
     const auto window = x_.WaitForWindow("DxLib", 10s);
     if (!window) {
       ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
@@ -195,13 +195,13 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZero) {
 
 TEST_F(RealWindow, ASecondInstanceEndsAtOnceUntilTheFirstIsKilled) {
   ASSERT_NE(Start(), 0u);
-  auto second = StartGame(x_, runtime_);
+  auto second = StartGame(MINIGAME_BINARY, x_, runtime_);
   EXPECT_EQ(second->WaitFor(5s), std::optional<int>(0)) << second->Stderr();
   EXPECT_EQ(x_.WindowsTitled("DxLib").size(), 1u);
 
   game_->Signal(SIGKILL);
   game_->WaitFor(5s);
-  auto third = StartGame(x_, runtime_);
+  auto third = StartGame(MINIGAME_BINARY, x_, runtime_);
   EXPECT_TRUE(x_.WaitForWindow("DxLib", 10s).has_value()) << third->Stderr();
   EXPECT_TRUE(third->Running());
 }

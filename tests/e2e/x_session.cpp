@@ -273,12 +273,13 @@ std::vector<Rgb> XServer::Capture(Window window) {
   return pixels;
 }
 
-std::unique_ptr<Process> StartGame(const XServer& server, const std::string& runtimeDir,
+std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
+                                   const std::string& runtimeDir,
                                    std::map<std::string, std::string> env) {
   env.emplace("DISPLAY", server.name());
   env.emplace("SDL_VIDEODRIVER", "x11");
   env.emplace("XDG_RUNTIME_DIR", runtimeDir);
-  return std::make_unique<Process>(std::vector<std::string>{MINIGAME_BINARY}, env);
+  return std::make_unique<Process>(std::vector<std::string>{binary}, env);
 }
 
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,

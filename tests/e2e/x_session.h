@@ -84,9 +84,10 @@ class XServer {
   std::string name_;
 };
 
-// Starts the built game on the server, with the given runtime directory
+// Starts the game's binary on the server, with the given runtime directory
 // (where its instance lock lives) and further variables.
-std::unique_ptr<Process> StartGame(const XServer& server, const std::string& runtimeDir,
+std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
+                                   const std::string& runtimeDir,
                                    std::map<std::string, std::string> env = {});
 
 // A new directory only this user can enter, as a runtime directory is.

@@ -238,6 +238,11 @@ bool Start(Kit& kit) {
   kit.face = *face;
 
   SDL_SetMainReady();
+  // The desktop matches the window to the game's desktop entry and icon by
+  // its class. SDL reads these from the environment; one set by the user
+  // stays.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", MINIGAME_APP_ID, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", MINIGAME_APP_ID, 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !OnAskedForDisplay()) {
     ReportFailure("cannot open the display (" + SdlError() +
                   "); run it in a desktop session, or under Xvfb (package xvfb)");
