@@ -14,7 +14,7 @@
 #include "platform/sdl/kit_internal.h"
 
 class KitTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     char pattern[] = "/tmp/minigame-kit-test-XXXXXX";

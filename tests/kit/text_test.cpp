@@ -63,34 +63,41 @@ std::vector<Uint32> RenderedDirectly(const Sample& sample, Uint32 colour) {
   return pixels;
 }
 
-// On the software renderer (dummy driver) and on OpenGL (offscreen driver).
-TEST_F(KitTest, CachedTextIsPixelForPixelWhatSdlTtfRenders) {
-  for (const char* driver : {"dummy", "offscreen"}) {
-    setenv("SDL_VIDEODRIVER", driver, 1);
-    Start();
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(kit::Renderer(), &info);
-    for (const Sample& sample : kSamples) {
-      for (Uint32 colour : {0xFFFFFFu, 0x00FF00u, 0xFF7866u, 0x0000FFu}) {
-        SCOPED_TRACE(std::string(sample.text) + " at " + std::to_string(sample.sizePx) + " px on " +
-                     info.name);
-        ASSERT_EQ(ClearDrawScreen(), 0);
-        ASSERT_EQ(SetFontSize(sample.sizePx), 0);
-        ASSERT_EQ(DrawString(sample.x, sample.y, sample.text,
-                             GetColor(colour >> 16, (colour >> 8) & 0xFF, colour & 0xFF)),
-                  0);
-        const std::vector<Uint32> drawn = Pixels();
-        const std::vector<Uint32> expected = RenderedDirectly(sample, colour);
-        int differing = 0;
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-          differing += drawn[i] != expected[i];
-        }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(std::count(drawn.begin(), drawn.end(), colour), 0);
+// Draws every sample in several colours on the driver's renderer and
+// compares the whole back buffer with SDL_ttf's own rendering.
+void ExpectPixelForPixel(KitTest& test, const char* driver) {
+  setenv("SDL_VIDEODRIVER", driver, 1);
+  test.Start();
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(kit::Renderer(), &info);
+  for (const Sample& sample : kSamples) {
+    for (Uint32 colour : {0xFFFFFFu, 0x00FF00u, 0xFF7866u, 0x0000FFu}) {
+      SCOPED_TRACE(std::string(sample.text) + " at " + std::to_string(sample.sizePx) + " px on " +
+                   info.name);
+      ASSERT_EQ(ClearDrawScreen(), 0);
+      ASSERT_EQ(SetFontSize(sample.sizePx), 0);
+      ASSERT_EQ(DrawString(sample.x, sample.y, sample.text,
+                           GetColor(colour >> 16, (colour >> 8) & 0xFF, colour & 0xFF)),
+                0);
+      const std::vector<Uint32> drawn = KitTest::Pixels();
+      const std::vector<Uint32> expected = RenderedDirectly(sample, colour);
+      int differing = 0;
+      for (std::size_t i = 0; i < drawn.size(); ++i) {
+        differing += drawn[i] != expected[i];
       }
+      EXPECT_EQ(differing, 0);
+      EXPECT_GT(std::count(drawn.begin(), drawn.end(), colour), 0);
     }
-    DxLib_End();
   }
+}
+
+TEST_F(KitTest, CachedTextIsPixelForPixelWhatSdlTtfRenders) {
+  ExpectPixelForPixel(*this, "dummy");
+}
+
+// OpenGL through the offscreen driver: the path a real window takes.
+TEST_F(KitTest, CachedTextIsPixelForPixelWhatSdlTtfRendersOnOpenGl) {
+  ExpectPixelForPixel(*this, "offscreen");
 }
 
 TEST_F(KitTest, DrawFormatStringFormatsLikePrintfIntoABoundedBuffer) {

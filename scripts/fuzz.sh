@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fuzzes the whole program on the test kit with libFuzzer (clang) for a while:
+# inputs are key snapshots, random results and a failing kit call, and a
+# broken rule or a sanitizer's finding is a crash. A crash's input is left in
+# build/fuzz/ and belongs in tests/fuzz/regressions once fixed.
+#   scripts/fuzz.sh [SECONDS]   (60 unless given)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/deps.sh"
+seconds="${1:-60}"
+
+install_missing "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang libclang-rt-14-dev
+build="$root/build/fuzz"
+CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINIGAME_FUZZ=ON \
+  > /dev/null
+cmake --build "$build" -j "$(nproc)" --target minigame_fuzz
+corpus="$build/corpus"
+mkdir -p "$corpus"
+cp "$root"/tests/fuzz/regressions/* "$corpus/"
+cd "$build"
+./tests/minigame_fuzz -max_total_time="$seconds" -max_len=30000 -print_final_stats=1 "$corpus"

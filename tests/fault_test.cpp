@@ -1,0 +1,103 @@
+// Every kit call that can fail, made to fail at its places in the loop, on
+// every screen. The loop's own calls end the run there; the drawing calls'
+// and the snapshot's results are not the program's to examine, so a failure
+// of theirs changes nothing.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+using support::DrawsOfFrame;
+using support::ResetProgram;
+
+constexpr int kFrames = 6;
+constexpr int kFailingFrame = 3;
+
+struct Place {
+  const char* name;
+  Screen screen;
+};
+
+const Place kScreens[] = {
+    {"menu", Screen::Menu}, {"tutorial", Screen::Tutorial}, {"game", Screen::Game}};
+
+void StartOn(Screen where) {
+  ResetProgram();
+  screen = where;
+  support::ScriptKeys({{0, {kScanLeft}}});  // the star walks; nothing leaves the screen
+  support::ScriptRand({3, 5, 1, 17});
+}
+
+// The number of calls of op made before frame `frame` begins, counting the
+// presentation before the first frame.
+int CallsBeforeFrame(const std::string& op, int frame) {
+  int count = 0;
+  int current = -1;
+  for (const testkit::Call& call : testkit::Calls()) {
+    current += call.op == "ProcessMessage";
+    if (current >= frame) {
+      break;
+    }
+    count += call.op == op;
+  }
+  return count;
+}
+
+TEST(Faults, ALoopCallFailingEndsTheRunThereWithNothingDrawnAfter) {
+  for (const Place& place : kScreens) {
+    for (const char* op : {"ProcessMessage", "ClearDrawScreen", "ScreenFlip"}) {
+      SCOPED_TRACE(std::string(op) + " on the " + place.name);
+      StartOn(place.screen);
+      testkit::RunFrames(kFrames);
+      const int failing = CallsBeforeFrame(op, kFailingFrame) + 1;
+
+      StartOn(place.screen);
+      testkit::ScriptFor().failAt[op] = failing;
+      EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+      const auto& calls = testkit::Calls();
+      const auto failed = std::find_if(calls.begin(), calls.end(), [&](const testkit::Call& c) {
+        return c.op == op && c.result == -1;
+      });
+      ASSERT_NE(failed, calls.end());
+      ASSERT_EQ(calls.end() - failed, 2) << "calls after the failure";
+      EXPECT_EQ((failed + 1)->op, "DxLib_End");
+      EXPECT_EQ(testkit::CountOf("DxLib_End"), 1);
+      EXPECT_EQ(testkit::CountOf("ProcessMessage"), kFailingFrame + 1);
+    }
+  }
+}
+
+TEST(Faults, ADrawingOrSnapshotCallFailingChangesNothing) {
+  for (const Place& place : kScreens) {
+    for (const char* op : {"GetHitKeyStateAll", "SetFontSize", "DrawString", "DrawFormatString"}) {
+      SCOPED_TRACE(std::string(op) + " on the " + place.name);
+      StartOn(place.screen);
+      testkit::RunFrames(kFrames);
+      const int before = CallsBeforeFrame(op, kFailingFrame);
+      if (CallsBeforeFrame(op, kFailingFrame + 1) == before) {
+        continue;  // this screen makes no such call
+      }
+      std::vector<std::vector<testkit::Call>> frames;
+      for (int frame = 0; frame < kFrames; ++frame) {
+        frames.push_back(DrawsOfFrame(frame));
+      }
+      const GameState after = game;
+
+      StartOn(place.screen);
+      testkit::ScriptFor().failAt[op] = before + 1;
+      EXPECT_EQ(testkit::RunFrames(kFrames), 0);
+      for (int frame = 0; frame < kFrames; ++frame) {
+        auto draws = DrawsOfFrame(frame);
+        for (auto& call : draws) {
+          call.result = 0;  // the one failed call aside, the same calls
+        }
+        EXPECT_EQ(draws, frames[frame]) << "frame " << frame;
+      }
+      EXPECT_TRUE(game == after);
+      EXPECT_EQ(testkit::CountOf("DxLib_End"), 1);
+    }
+  }
+}
+
+}  // namespace
