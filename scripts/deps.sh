@@ -28,4 +28,4 @@ GAME_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconf
   fonts-ipafont-gothic)
 # What the tests need beyond that.
 TEST_PACKAGES=(libgtest-dev fonts-dejavu-core xvfb libx11-dev libxtst-dev libxdamage-dev
-  librsvg2-bin desktop-file-utils appstream)
+  librsvg2-bin desktop-file-utils appstream valgrind)

@@ -68,6 +68,7 @@ TEST(Soak, EveryRuleHoldsInEveryFrameUnderRandomKeys) {
   RandomPlayer player(20261216);
   testkit::Script script;
   script.record = false;
+  script.digest = false;
   script.keys = [&](int, char* keys) { player.Keys(keys); };
   script.rand = [&](int max) { return player.Rand(max); };
   invariants::Snapshot before = invariants::Take();

@@ -258,6 +258,78 @@ TEST_F(RealWindow, AnInactiveWindowStandsStillAndGoesOnWhenActiveAgain) {
   EXPECT_TRUE(game_->Running());
 }
 
+TEST_F(RealWindow, StoppingWhileInactiveStillEndsWithStatusZero) {
+  struct Case {
+    const char* name;
+    bool minimise;
+    bool signal;
+  };
+  for (Case c : {Case{"SIGTERM, another window focused", false, true},
+                 Case{"closed, another window focused", false, false},
+                 Case{"SIGTERM, minimised", true, true}}) {
+    const Window window = Start();
+    ASSERT_NE(window, 0u) << c.name;
+    x_.Tap(XK_Return);
+    if (c.minimise) {
+      XUnmapWindow(x_.display(), window);
+      XSync(x_.display(), False);
+    } else {
+      x_.Focus(x_.CreateOtherWindow());
+    }
+    std::this_thread::sleep_for(300ms);
+    if (c.signal) {
+      game_->Signal(SIGTERM);
+    } else {
+      x_.RequestClose(window);
+    }
+    EXPECT_EQ(game_->WaitFor(5s), std::optional<int>(0)) << c.name << ": " << game_->Stderr();
+  }
+}
+
+TEST_F(RealWindow, WhenTheDisplayDiesTheGameEndsWithoutHangingOrCrashing) {
+  ASSERT_NE(Start(), 0u);
+  x_.Tap(XK_Return);
+  std::this_thread::sleep_for(300ms);
+  x_.Kill();
+  const std::optional<int> status = game_->WaitFor(10s);
+  ASSERT_TRUE(status.has_value()) << "the game hangs";
+  EXPECT_LT(*status, 128) << "ended by signal " << *status - 128 << ": " << game_->Stderr();
+}
+
+// From start to the end of the loop, valgrind finds no leak and no memory error of
+// the game's own (valgrind.supp lists the system's libraries' findings).
+TEST_F(RealWindow, LeaksNothingAndTouchesNoBadMemoryFromStartToClose) {
+#if defined(MINIGAME_SANITIZED)
+  GTEST_SKIP() << "valgrind does not run a program built with AddressSanitizer";
+#else
+  game_ = std::make_unique<Process>(
+      std::vector<std::string>{"valgrind", "--error-exitcode=3", "--leak-check=full",
+                               "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
+                               "--keep-debuginfo=yes", "--suppressions=" VALGRIND_SUPPRESSIONS,
+                               MINIGAME_BINARY},
+      std::map<std::string, std::string>{
+          {"DISPLAY", x_.name()}, {"SDL_VIDEODRIVER", "x11"}, {"XDG_RUNTIME_DIR", runtime_}});
+  const auto window = x_.WaitForWindow("DxLib", 90s);  // everything is slow under valgrind
+  ASSERT_TRUE(window.has_value()) << game_->Stderr();
+  // The first frames take seconds: wait for the menu. (The game screen's
+  // first frame makes the OpenGL driver compile new shaders, which takes
+  // minutes under valgrind, so the run stays on the menu.)
+  const auto end = Clock::now() + 90s;
+  while (Clock::now() < end && CountNear(x_.Capture(*window), 55, 120, 600, 154, kYellow) < 20) {
+    std::this_thread::sleep_for(200ms);
+  }
+  x_.Focus(*window);
+  x_.Tap(XK_Down);
+  std::this_thread::sleep_for(2s);
+  // SIGTERM ends the loop the way a closed window does (ProcessMessage
+  // reports the end, DxLib_End runs); under valgrind a close message sent
+  // from here is not seen in time.
+  game_->Signal(SIGTERM);
+  // Valgrind's leak search over the driver's large heap takes a minute.
+  EXPECT_EQ(game_->WaitFor(180s), std::optional<int>(0)) << game_->Stderr();
+#endif
+}
+
 // Counts the window's presents through the DAMAGE extension: each frame the
 // game shows repaints the whole window once.
 TEST_F(RealWindow, RunsAtSixtyFramesPerSecond) {

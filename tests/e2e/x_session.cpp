@@ -171,6 +171,15 @@ XServer::XServer() {
   XSetErrorHandler(IgnoreXError);
 }
 
+void XServer::Kill() {
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  server_->Signal(SIGKILL);
+  server_->WaitFor(5s);
+}
+
 XServer::~XServer() {
   if (display_ != nullptr) {
     XCloseDisplay(display_);

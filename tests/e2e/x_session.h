@@ -78,6 +78,10 @@ class XServer {
   // The window's pixels, row by row, as 640 x 480 colours.
   std::vector<Rgb> Capture(Window window);
 
+  // Kills the server outright, as a crash of the display would; the test's
+  // own connection is closed first.
+  void Kill();
+
  private:
   Process* server_ = nullptr;
   Display* display_ = nullptr;

@@ -28,6 +28,7 @@ std::string PlayInput(const std::uint8_t* data, std::size_t size) {
   support::ResetProgram();
   testkit::Script& script = testkit::ScriptFor();
   script.record = false;
+  script.digest = false;
   const std::uint8_t* frames = data + kHeaderBytes;
   const int frameCount =
       static_cast<int>(std::min<std::size_t>((size - kHeaderBytes) / kFrameBytes, kMaxFrames));

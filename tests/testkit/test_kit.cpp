@@ -12,7 +12,7 @@ namespace {
 struct State {
   Script script;
   std::vector<Call> calls;
-  std::map<std::string, int> counts;
+  std::map<std::string, int, std::less<>> counts;
   std::uint64_t digest = 14695981039346656037ull;
   std::array<char, 256> lastSnapshot{};
   bool processFailed = false;
@@ -30,17 +30,31 @@ void Mix(std::uint64_t& digest, std::string_view bytes) {
   digest = (digest ^ 0xFF) * 1099511628211ull;  // a separator between fields
 }
 
+// Counts a call and gives its result: -1 when the script fails it, else ok.
+int CountAndResult(std::string_view op, int ok) {
+  State& state = TheState();
+  auto counted = state.counts.find(op);
+  if (counted == state.counts.end()) {
+    counted = state.counts.emplace(std::string(op), 0).first;
+  }
+  const int number = ++counted->second;
+  const auto fail = state.script.failAt.find(op);
+  const bool failing =
+      fail != state.script.failAt.end() &&
+      (number == fail->second || (op == "ProcessMessage" && number > fail->second));
+  return failing ? -1 : ok;
+}
+
+// Neither recording nor digest: the caller only counts.
+bool Lean() {
+  const Script& script = TheState().script;
+  return !script.record && !script.digest;
+}
+
 // Counts the call, decides its result and records it.
 int Record(Call call) {
   State& state = TheState();
-  const int number = ++state.counts[call.op];
-  const auto fail = state.script.failAt.find(call.op);
-  const bool failing =
-      fail != state.script.failAt.end() &&
-      (number == fail->second || (call.op == "ProcessMessage" && number > fail->second));
-  if (failing) {
-    call.result = -1;
-  }
+  call.result = CountAndResult(call.op, call.result);
   Mix(state.digest, call.op);
   for (int arg : call.args) {
     Mix(state.digest, std::to_string(arg));
@@ -103,22 +117,33 @@ int RunFrames(int frames) {
 }  // namespace testkit
 
 using testkit::Call;
+using testkit::CountAndResult;
+using testkit::Lean;
 using testkit::Record;
 
 int ChangeWindowMode(int windowed) {
+  if (Lean()) {
+    return CountAndResult("ChangeWindowMode", 0);
+  }
   return Record({"ChangeWindowMode", {windowed}});
 }
 
 int DxLib_Init() {
+  if (Lean()) {
+    return CountAndResult("DxLib_Init", 0);
+  }
   return Record({"DxLib_Init"});
 }
 
 int SetDrawScreen(int target) {
+  if (Lean()) {
+    return CountAndResult("SetDrawScreen", 0);
+  }
   return Record({"SetDrawScreen", {target}});
 }
 
 int ScreenFlip() {
-  const int result = Record({"ScreenFlip"});
+  const int result = Lean() ? CountAndResult("ScreenFlip", 0) : Record({"ScreenFlip"});
   testkit::Script& script = testkit::ScriptFor();
   if (script.afterFlip) {
     script.afterFlip(testkit::CountOf("ScreenFlip"));
@@ -127,10 +152,16 @@ int ScreenFlip() {
 }
 
 int ProcessMessage() {
+  if (Lean()) {
+    return CountAndResult("ProcessMessage", 0);
+  }
   return Record({"ProcessMessage"});
 }
 
 int ClearDrawScreen(const KitRect* rect) {
+  if (Lean()) {
+    return CountAndResult("ClearDrawScreen", 0);
+  }
   Call call{"ClearDrawScreen"};
   if (rect != nullptr) {
     call.args = {rect->left, rect->top, rect->right, rect->bottom};
@@ -139,6 +170,9 @@ int ClearDrawScreen(const KitRect* rect) {
 }
 
 int DxLib_End() {
+  if (Lean()) {
+    return CountAndResult("DxLib_End", 0);
+  }
   return Record({"DxLib_End"});
 }
 
@@ -150,6 +184,9 @@ int GetHitKeyStateAll(char* keys) {
     state.script.keys(snapshot, state.lastSnapshot.data());
   }
   std::copy(state.lastSnapshot.begin(), state.lastSnapshot.end(), keys);
+  if (Lean()) {
+    return CountAndResult("GetHitKeyStateAll", 0);
+  }
   Call call{"GetHitKeyStateAll"};
   for (int k = 0; k < 256; ++k) {
     if (keys[k] != 0) {
@@ -162,39 +199,58 @@ int GetHitKeyStateAll(char* keys) {
 int CheckHitKey(int scanCode) {
   const auto& snapshot = testkit::TheState().lastSnapshot;
   const int down = scanCode >= 0 && scanCode < 256 && snapshot[scanCode] != 0 ? 1 : 0;
-  Call call{"CheckHitKey", {scanCode}};
+  Call call{"CheckHitKey"};
   call.result = down;
-  const int result = Record(std::move(call));
+  if (!Lean()) {
+    call.args = {scanCode};
+  }
+  const int result = Lean() ? CountAndResult("CheckHitKey", down) : Record(std::move(call));
   return result < 0 ? result : down;
 }
 
 int SetFontSize(int pixelSize) {
+  if (Lean()) {
+    return CountAndResult("SetFontSize", 0);
+  }
   return Record({"SetFontSize", {pixelSize}});
 }
 
 unsigned int GetColor(int red, int green, int blue) {
-  Record({"GetColor", {red, green, blue}});
+  if (Lean()) {
+    CountAndResult("GetColor", 0);
+  } else {
+    Record({"GetColor", {red, green, blue}});
+  }
   return testkit::Colour(red, green, blue);
 }
 
 int DrawString(int x, int y, const char* text, unsigned int color, unsigned int edgeColor) {
+  if (Lean()) {
+    return CountAndResult("DrawString", 0);
+  }
   return Record({"DrawString",
                  {x, y, static_cast<int>(color), static_cast<int>(edgeColor)},
                  text == nullptr ? "" : text});
 }
 
 int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) {
-  char text[1024];
+  char text[1024];  // formatted even when only counted, for the sanitizers to see
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
+  if (Lean()) {
+    return CountAndResult("DrawFormatString", 0);
+  }
   return Record({"DrawFormatString", {x, y, static_cast<int>(color)}, text, format});
 }
 
 int GetRand(int max) {
   const auto& script = testkit::TheState().script;
   const int value = script.rand ? script.rand(max) : 0;
+  if (Lean()) {
+    return CountAndResult("GetRand", value);
+  }
   Call call{"GetRand", {max}};
   call.result = value;
   return Record(std::move(call));

@@ -29,11 +29,14 @@ struct Script {
   std::function<int(int max)> rand;
   // Per operation, the call (1 for the first) that returns -1. ProcessMessage
   // keeps returning -1 from that call on, as after a closed window.
-  std::map<std::string, int> failAt;
+  std::map<std::string, int, std::less<>> failAt;
   // Runs after every ScreenFlip, given the number of flips so far.
   std::function<void(int flips)> afterFlip;
   // Keep the calls; off, only the counts and the digest are kept.
   bool record = true;
+  // Keep the digest; with both off, a call costs little more than its count,
+  // for the long runs of the soak and the fuzzer.
+  bool digest = true;
 };
 
 // Forgets every call and the script.
