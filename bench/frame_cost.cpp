@@ -66,7 +66,6 @@ int main(int argc, char** argv) {
 
   kit::SetPacing(false);
   kit::FixRandomSeed(1);
-  std::vector<int> down;
   std::int64_t frameStart = 0;
   kit::SetFrameHooks({
       .beforeEvents =
@@ -75,12 +74,7 @@ int main(int argc, char** argv) {
               kit::RequestClose();
               return;
             }
-            const std::vector<int> keys = keysAt(frame);
-            for (int key : down)
-              kit::PushKeyEvent(key, false);
-            for (int key : keys)
-              kit::PushKeyEvent(key, true);
-            down = keys;
+            kit::HoldKeys(keysAt(frame));
             frameStart = bench::NowNs();
           },
       .beforePresent = nullptr,

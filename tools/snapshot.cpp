@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <string>
 
 #include "key_script.h"
@@ -58,7 +57,6 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   kit::FixRandomSeed(seed);
   kit::SetPacing(false);
-  std::set<int> down;
   bool saved = true;
   kit::SetFrameHooks({
       .beforeEvents =
@@ -67,19 +65,7 @@ int main(int argc, char** argv) {
               kit::RequestClose();
               return;
             }
-            const std::vector<int> keys = keyscript::KeysAt(*script, frame);
-            const std::set<int> now(keys.begin(), keys.end());
-            for (int key : down) {
-              if (now.count(key) == 0) {
-                kit::PushKeyEvent(key, false);
-              }
-            }
-            for (int key : now) {
-              if (down.count(key) == 0) {
-                kit::PushKeyEvent(key, true);
-              }
-            }
-            down = now;
+            kit::HoldKeys(keyscript::KeysAt(*script, frame));
           },
       .beforePresent =
           [&](int frame) {

@@ -171,19 +171,35 @@ TEST_F(RealWindow, TheGameShowsTheStarTheHudTheBorderAndFallingSymbols) {
   EXPECT_GT(later->top, first->top);
 }
 
-TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZero) {
+TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZeroActiveOrNot) {
+  enum class Away { No, Focus, Minimised };
   struct Case {
     const char* name;
     bool inGame;
+    Away away;
     bool signal;
   };
-  for (Case c : {Case{"close on the menu", false, false}, Case{"close in the game", true, false},
-                 Case{"SIGTERM in the game", true, true}}) {
+  const std::vector<Case> cases{
+      {"closed on the menu", false, Away::No, false},
+      {"closed in the game", true, Away::No, false},
+      {"SIGTERM in the game", true, Away::No, true},
+      {"closed, another window focused", true, Away::Focus, false},
+      {"SIGTERM, another window focused", true, Away::Focus, true},
+      {"SIGTERM, minimised", true, Away::Minimised, true},
+  };
+  for (const Case& c : cases) {
     const Window window = Start();
     ASSERT_NE(window, 0u) << c.name;
     if (c.inGame) {
       x_.Tap(XK_Return);
     }
+    if (c.away == Away::Focus) {
+      x_.Focus(x_.CreateOtherWindow());
+    } else if (c.away == Away::Minimised) {
+      XUnmapWindow(x_.display(), window);
+      XSync(x_.display(), False);
+    }
+    std::this_thread::sleep_for(300ms);
     if (c.signal) {
       game_->Signal(SIGTERM);
     } else {
@@ -256,34 +272,6 @@ TEST_F(RealWindow, AnInactiveWindowStandsStillAndGoesOnWhenActiveAgain) {
         << c.name << ": the game did not go on";
   }
   EXPECT_TRUE(game_->Running());
-}
-
-TEST_F(RealWindow, StoppingWhileInactiveStillEndsWithStatusZero) {
-  struct Case {
-    const char* name;
-    bool minimise;
-    bool signal;
-  };
-  for (Case c : {Case{"SIGTERM, another window focused", false, true},
-                 Case{"closed, another window focused", false, false},
-                 Case{"SIGTERM, minimised", true, true}}) {
-    const Window window = Start();
-    ASSERT_NE(window, 0u) << c.name;
-    x_.Tap(XK_Return);
-    if (c.minimise) {
-      XUnmapWindow(x_.display(), window);
-      XSync(x_.display(), False);
-    } else {
-      x_.Focus(x_.CreateOtherWindow());
-    }
-    std::this_thread::sleep_for(300ms);
-    if (c.signal) {
-      game_->Signal(SIGTERM);
-    } else {
-      x_.RequestClose(window);
-    }
-    EXPECT_EQ(game_->WaitFor(5s), std::optional<int>(0)) << c.name << ": " << game_->Stderr();
-  }
 }
 
 TEST_F(RealWindow, WhenTheDisplayDiesTheGameEndsWithoutHangingOrCrashing) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "platform/kit.h"
@@ -350,6 +351,22 @@ bool PushKeyEvent(int scanCode, bool down) {
 
 bool FlushText() {
   return TheKit().started && TheKit().text->Flush();
+}
+
+void HoldKeys(const std::vector<int>& scanCodes) {
+  static std::set<int> held;
+  const std::set<int> wanted(scanCodes.begin(), scanCodes.end());
+  for (int key : held) {
+    if (wanted.count(key) == 0) {
+      PushKeyEvent(key, false);
+    }
+  }
+  for (int key : wanted) {
+    if (held.count(key) == 0) {
+      PushKeyEvent(key, true);
+    }
+  }
+  held = wanted;
 }
 
 void RequestClose() {

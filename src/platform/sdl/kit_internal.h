@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/font_lookup.h"
 
@@ -48,6 +49,10 @@ void FixRandomSeed(std::optional<unsigned> seed);
 // Queues the key event SDL would send for the key with the given scan code;
 // false for a code no key has.
 bool PushKeyEvent(int scanCode, bool down);
+
+// Queues the key events that leave exactly the given keys held: presses for
+// those not held yet, releases for those held and not given.
+void HoldKeys(const std::vector<int>& scanCodes);
 
 // Draws the text queued since the last clear or present, as both do first.
 // False when the renderer failed.
