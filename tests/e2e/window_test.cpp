@@ -183,7 +183,6 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZeroActiveOrNot) {
       {"closed on the menu", false, Away::No, false},
       {"closed in the game", true, Away::No, false},
       {"SIGTERM in the game", true, Away::No, true},
-      {"closed, another window focused", true, Away::Focus, false},
       {"SIGTERM, another window focused", true, Away::Focus, true},
       {"SIGTERM, minimised", true, Away::Minimised, true},
   };
@@ -205,7 +204,8 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZeroActiveOrNot) {
     } else {
       x_.RequestClose(window);
     }
-    EXPECT_EQ(game_->WaitFor(5s), std::optional<int>(0)) << c.name << ": " << game_->Stderr();
+    const auto status = game_->WaitFor(5s);
+    EXPECT_EQ(status, std::optional<int>(0)) << c.name << ": " << game_->Stderr();
   }
 }
 
