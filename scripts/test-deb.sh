@@ -5,7 +5,6 @@
 # scripts/test.sh. Run scripts/test.sh first: it builds what this needs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$root/scripts/deps.sh"
 build="$root/build/test"
 
 sudo=()

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "game/state.h"
 #include "main/loop.h"
 #include "screens/menu.h"
+#include "testkit/test_kit.h"
 
 namespace invariants {
 
@@ -87,6 +90,26 @@ inline std::string Broken(const Snapshot& before, const Snapshot& after) {
     }
   }
   return {};
+}
+
+// Checks the rules after every frame of a run on the test kit: onFrame gets
+// the frame, the states before and after it, and what broke (empty if
+// nothing).
+using FrameCheck = std::function<void(int frame, const Snapshot& before, const Snapshot& after,
+                                      const std::string& broken)>;
+
+inline void CheckEveryFrame(testkit::Script& script, FrameCheck onFrame) {
+  // Shared by every copy of the script, so a run in rounds goes on from the
+  // last frame of the round before.
+  auto before = std::make_shared<Snapshot>(Take());
+  script.afterFlip = [onFrame = std::move(onFrame), before](int flips) {
+    if (flips < 2) {
+      return;  // the presentation before the first frame
+    }
+    const Snapshot after = Take();
+    onFrame(flips - 2, *before, after, Broken(*before, after));
+    *before = after;
+  };
 }
 
 }  // namespace invariants

@@ -86,7 +86,7 @@ TEST(FrameLoop, AFrameDrawsBetweenItsKeyboardSnapshotAndItsFlip) {
   // The last flip ends the frame: every draw lies before it.
   const auto lastFlip =
       std::find_if(calls.rbegin(), calls.rend(), [](auto& c) { return c.op == "ScreenFlip"; });
-  EXPECT_EQ(lastFlip->op, "ScreenFlip");
+  ASSERT_NE(lastFlip, calls.rend());
   EXPECT_TRUE(
       std::none_of(calls.rbegin(), lastFlip, [](auto& c) { return c.op.rfind("Draw", 0) == 0; }));
 }

@@ -71,23 +71,18 @@ TEST(Soak, EveryRuleHoldsInEveryFrameUnderRandomKeys) {
   script.digest = false;
   script.keys = [&](int, char* keys) { player.Keys(keys); };
   script.rand = [&](int max) { return player.Rand(max); };
-  invariants::Snapshot before = invariants::Take();
   long long broken = 0;
   long long catches = 0;
   long long games = 0;
-  script.afterFlip = [&](int flips) {
-    if (flips < 2) {
-      return;
-    }
-    const invariants::Snapshot after = invariants::Take();
-    const std::string what = invariants::Broken(before, after);
-    if (!what.empty() && ++broken <= 5) {
-      ADD_FAILURE() << "frame " << flips - 2 << ": " << what;
-    }
-    catches += after.game.score != before.game.score && after.game.score != 0;
-    games += after.screen == Screen::Game && before.screen != Screen::Game;
-    before = after;
-  };
+  invariants::CheckEveryFrame(
+      script, [&](int frame, const invariants::Snapshot& before, const invariants::Snapshot& after,
+                  const std::string& what) {
+        if (!what.empty() && ++broken <= 5) {
+          ADD_FAILURE() << "frame " << frame << ": " << what;
+        }
+        catches += after.game.score != before.game.score && after.game.score != 0;
+        games += after.screen == Screen::Game && before.screen != Screen::Game;
+      });
   // Frames are counted in an int by the test kit, so a long soak runs in
   // rounds of WinMain: the program's state carries over, as it would if the
   // loop simply went on.

@@ -81,10 +81,6 @@ inline testkit::Call Formatted(int x, int y, const std::string& text, unsigned i
   return {"DrawFormatString", {x, y, static_cast<int>(colour)}, text, format};
 }
 
-}  // namespace support
-
-namespace support {
-
 // Plays frames through WinMain from the current program state and returns
 // the game's state after each frame.
 inline std::vector<GameState> PlayFrames(int frames) {

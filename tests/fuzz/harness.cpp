@@ -63,18 +63,12 @@ std::string PlayInput(const std::uint8_t* data, std::size_t size) {
     return (seed + 97 * draws++) % (max + 1);
   };
   std::string broken;
-  invariants::Snapshot before = invariants::Take();
-  script.afterFlip = [&](int flips) {
-    if (flips < 2 || !broken.empty()) {
-      return;
+  invariants::CheckEveryFrame(script, [&](int frame, const invariants::Snapshot&,
+                                          const invariants::Snapshot&, const std::string& what) {
+    if (broken.empty() && !what.empty()) {
+      broken = "frame " + std::to_string(frame) + ": " + what;
     }
-    const invariants::Snapshot after = invariants::Take();
-    const std::string what = invariants::Broken(before, after);
-    if (!what.empty()) {
-      broken = "frame " + std::to_string(flips - 2) + ": " + what;
-    }
-    before = after;
-  };
+  });
   WinMain(nullptr, nullptr, nullptr, 0);
   // The kit was ended once if it started, and never if it did not.
   const bool started = !((fault == 1 || fault == 2) && failingCall == 1);

@@ -15,7 +15,6 @@ struct State {
   std::map<std::string, int, std::less<>> counts;
   std::uint64_t digest = 14695981039346656037ull;
   std::array<char, 256> lastSnapshot{};
-  bool processFailed = false;
 };
 
 State& TheState() {

@@ -67,6 +67,7 @@ struct Kit {
   bool pacing = true;
   std::optional<unsigned> fixedSeed;
   int framesBegun = 0;
+  std::set<int> heldByHoldKeys;
 };
 
 Kit& TheKit() {
@@ -354,7 +355,7 @@ bool FlushText() {
 }
 
 void HoldKeys(const std::vector<int>& scanCodes) {
-  static std::set<int> held;
+  std::set<int>& held = TheKit().heldByHoldKeys;
   const std::set<int> wanted(scanCodes.begin(), scanCodes.end());
   for (int key : held) {
     if (wanted.count(key) == 0) {
