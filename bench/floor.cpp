@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/frame_pacer.h"
+#include "platform/common/frame_pacer.h"
 #include "stats.h"
 
 namespace {

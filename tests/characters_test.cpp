@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/frame.h"
-#include "platform/sdl/game_characters.h"
-#include "platform/sdl/utf8.h"
+#include "platform/common/game_characters.h"
+#include "platform/common/utf8.h"
 #include "screens/tutorial.h"
 #include "support.h"
 

@@ -32,11 +32,11 @@ constexpr std::int32_t kFallSpeedPxPerFrame = 5;
 // A fall visits y = 0, 5, ..., 480 and ends when it passes this line, so the
 // symbol stands exactly on it in one frame only: the one frame of its fall in
 // which it can be caught.
-constexpr std::int32_t kBottomY = 480;
+constexpr std::int32_t kBottomY = kScreenHeightPx;
 // Column 19 lies behind the right wall and x 0 marks a kind whose first fall
 // has not ended; neither is drawn.
 constexpr std::int32_t kUnplacedX = 0;
-constexpr std::int32_t kRightWallX = 19 * kColumnWidthPx;
+constexpr std::int32_t kRightWallX = (kColumnCount - 1) * kColumnWidthPx;
 // GetRand(18) + 1 picks one of columns 1 to 19.
 constexpr int kLastFallColumnIndex = 18;
 
@@ -52,7 +52,6 @@ constexpr int kPopupY = 416;
 constexpr std::int32_t kTimeMajorFieldFrames = 6000;
 constexpr std::int32_t kTimeMinorFieldFrames = 100;
 
-constexpr int kWindowWidthPx = 640;
 constexpr int kBorderStepPx = 32;
 constexpr int kBottomMarkFirstX = 30;
 constexpr int kBottomMarkY = 465;
@@ -130,10 +129,10 @@ void DrawScoreAndTime() {
 // Still at the HUD's font size. The side loop runs to the window's width, not
 // its height, so its last marks fall below the window.
 void DrawBorder() {
-  for (int x = kBottomMarkFirstX; x < kWindowWidthPx; x += kBorderStepPx) {
+  for (int x = kBottomMarkFirstX; x < kScreenWidthPx; x += kBorderStepPx) {
     DrawFormatString(x, kBottomMarkY, ColorOf(kWhite), "+");
   }
-  for (int v = kSideMarkFirstV; v < kWindowWidthPx; v += kBorderStepPx) {
+  for (int v = kSideMarkFirstV; v < kScreenWidthPx; v += kBorderStepPx) {
     DrawFormatString(kLeftMarkX, v + kLeftMarkDy, ColorOf(kWhite), "+");
     DrawFormatString(kRightMarkX, v, ColorOf(kWhite), "+");
   }

@@ -38,6 +38,10 @@ constexpr int TRUE = 1;
 constexpr int FALSE = 0;
 #endif
 
+// The client area that DxLib_Init opens and everything is drawn in, in pixels.
+constexpr int kScreenWidthPx = 640;
+constexpr int kScreenHeightPx = 480;
+
 // The target of SetDrawScreen that the game draws to: the back buffer, shown
 // by ScreenFlip.
 constexpr int DX_SCREEN_BACK = -2;

@@ -1,4 +1,4 @@
-#include "platform/sdl/keyboard.h"
+#include "platform/common/keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "kit_fixture.h"
+#include "platform/common/game_characters.h"
+#include "platform/common/utf8.h"
 #include "platform/sdl/font_lookup.h"
-#include "platform/sdl/game_characters.h"
 #include "platform/sdl/glyph_cache.h"
-#include "platform/sdl/utf8.h"
 
 namespace {
 

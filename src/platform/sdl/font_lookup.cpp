@@ -2,7 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "platform/sdl/utf8.h"
+#include "platform/common/utf8.h"
 
 namespace kit {
 

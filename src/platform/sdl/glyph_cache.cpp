@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/sdl/utf8.h"
+#include "platform/common/utf8.h"
 
 namespace kit {
 namespace {

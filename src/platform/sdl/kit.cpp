@@ -13,21 +13,19 @@
 #include <set>
 #include <thread>
 
+#include "platform/common/frame_pacer.h"
+#include "platform/common/game_characters.h"
+#include "platform/common/keyboard.h"
 #include "platform/kit.h"
 #include "platform/sdl/font_lookup.h"
-#include "platform/sdl/frame_pacer.h"
-#include "platform/sdl/game_characters.h"
 #include "platform/sdl/glyph_cache.h"
 #include "platform/sdl/instance_lock.h"
 #include "platform/sdl/key_map.h"
-#include "platform/sdl/keyboard.h"
 #include "platform/sdl/kit_internal.h"
 
 namespace kit {
 namespace {
 
-constexpr int kScreenWidthPx = 640;
-constexpr int kScreenHeightPx = 480;
 constexpr const char* kWindowTitle = "DxLib";
 constexpr std::uint32_t kFramesPerSecond = 60;
 constexpr int kDefaultFontSizePx = 16;

@@ -1,4 +1,4 @@
-#include "platform/sdl/utf8.h"
+#include "platform/common/utf8.h"
 
 namespace kit {
 namespace {
