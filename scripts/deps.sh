@@ -3,6 +3,21 @@
 # as root or through sudo. Sourced by the other scripts.
 set -euo pipefail
 
+# The prefix that runs a command as root: nothing for root, else sudo.
+AS_ROOT=()
+if [ "$(id -u)" -ne 0 ]; then
+  AS_ROOT=(sudo)
+fi
+
+# Configures the optimised build of the game alone (no tests) in the given
+# directory; further cmake options may follow.
+configure_release() {
+  local build="$1"
+  shift
+  cmake -S "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)" -B "$build" \
+    -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF "$@"
+}
+
 install_missing() {
   local missing=()
   local package
@@ -14,13 +29,9 @@ install_missing() {
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-  fi
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  "${AS_ROOT[@]}" apt-get update -q
+  "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
 # What building and running the game needs.
@@ -28,4 +39,7 @@ GAME_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconf
   fonts-ipafont-gothic)
 # What the tests need beyond that.
 TEST_PACKAGES=(libgtest-dev fonts-dejavu-core xvfb libx11-dev libxtst-dev libxdamage-dev
-  librsvg2-bin desktop-file-utils appstream valgrind)
+  librsvg2-bin desktop-file-utils appstream valgrind mandoc)
+# What building and checking the Debian package needs beyond its own
+# Build-Depends (which scripts/test-deb.sh installs from debian/control).
+DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian)

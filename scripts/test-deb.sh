@@ -1,21 +1,76 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt-get, starts the installed
-# game under Xvfb and closes it, then removes the package again. It changes
-# the machine's installed packages, so continuous integration runs it, not
-# scripts/test.sh. Run scripts/test.sh first: it builds what this needs.
+# Builds the Debian package as Debian builds it (dpkg-buildpackage, debhelper)
+# from a copy of the committed tree (HEAD), checks it with lintian, installs it
+# with apt-get, starts the installed game under Xvfb and closes it, then
+# removes the package again. It changes the machine's installed packages, so
+# continuous integration runs it, not scripts/test.sh. Run scripts/test.sh
+# first: it builds the test that starts the installed game.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build/test"
+source "$root/scripts/deps.sh"
+# MINIGAME_TEST_BUILD names another build of the tests than build/test.
+tests="${MINIGAME_TEST_BUILD:-$root/build/test}/tests"
+out="$root/build/deb"
+src="$out/minigame"
+# The package's default maintainer names the project at a mail host that is
+# no real one; a packager sets their own (README, Install). That is the one
+# finding allowed.
+allowed_lintian_tags=bogus-mail-host
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
-(cd "$build" && cpack -G DEB > /dev/null)
-deb="$(ls "$build"/minigame_*.deb)"
+install_missing "${DEB_PACKAGES[@]}"
+
+# The committed tree, as a fresh clone has it: no build folders, nobody's
+# uncommitted or untracked files, and the working tree itself stays clean.
+rm -rf "$out"
+mkdir -p "$src"
+git -C "$root" archive HEAD | tar -C "$src" -xf -
+
+if ! (cd "$src" && dpkg-checkbuilddeps > /dev/null 2>&1); then
+  "${sudo[@]}" apt-get update -q > /dev/null
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q "$src" > /dev/null
+fi
+echo "Building the package in $src"
+(cd "$src" && dpkg-buildpackage -b -us -uc > "$out/build.log" 2>&1) ||
+  { tail -n 40 "$out/build.log"; exit 1; }
+changes="$(ls "$out"/minigame_*.changes)"
+deb="$(ls "$out"/minigame_*.deb)"
+
+# Every check lintian has, down to information; only the allowed tag is let
+# through, and shown.
+echo "lintian $changes"
+lintian --display-info --fail-on error,warning,info --suppress-tags "$allowed_lintian_tags" \
+  "$changes"
+lintian --display-info --tags "$allowed_lintian_tags" "$changes" | sed 's/^/allowed: /'
+
 echo "Installing $deb"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > /dev/null
 trap '"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q minigame > /dev/null' EXIT
-installed="$(dpkg -L minigame | grep '/minigame$' | grep bin)"
-echo "Starting $installed"
-MINIGAME_UNDER_TEST="$installed" "$build/tests/installed_tests"
+id=io.github.minigame.minigame
+status=0
+for file in /usr/games/minigame /usr/share/man/man6/minigame.6.gz \
+  "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml" \
+  "/usr/share/icons/hicolor/scalable/apps/$id.svg" "/usr/share/icons/hicolor/48x48/apps/$id.png" \
+  /usr/share/doc/minigame/copyright; do
+  if ! dpkg -L minigame | grep -q -x -F "$file"; then
+    echo "not in the package: $file"
+    status=1
+  fi
+done
+[ "$status" -eq 0 ] || exit 1
+
+# The desktop's menu starts the game by its entry's Exec, looked up in the
+# PATH of a user's login session, which has /usr/games on Debian.
+exec_line="$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")"
+command="${exec_line%% *}"
+started="$("${sudo[@]}" runuser -l nobody -s /bin/sh -c "command -v '$command'" 2> /dev/null)" ||
+  { echo "a user's PATH does not find Exec=$exec_line"; exit 1; }
+if [ "$started" != /usr/games/minigame ]; then
+  echo "Exec=$exec_line starts $started, not the package's /usr/games/minigame"
+  exit 1
+fi
+echo "Starting $started, as the desktop entry's Exec=$exec_line finds it"
+MINIGAME_UNDER_TEST="$started" "$tests/installed_tests"

@@ -5,6 +5,7 @@ prefix="$1"
 id="$2"
 status=0
 for file in bin/minigame \
+  share/man/man6/minigame.6 \
   "share/applications/$id.desktop" \
   "share/metainfo/$id.metainfo.xml" \
   "share/icons/hicolor/scalable/apps/$id.svg" \
