@@ -94,7 +94,7 @@ TEST(Faults, ADrawingOrSnapshotCallFailingChangesNothing) {
         }
         EXPECT_EQ(draws, frames[frame]) << "frame " << frame;
       }
-      EXPECT_TRUE(game == after);
+      EXPECT_EQ(game, after);
       EXPECT_EQ(testkit::CountOf("DxLib_End"), 1);
     }
   }

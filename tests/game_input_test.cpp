@@ -123,7 +123,7 @@ TEST(GameInput, EscKeepsEverythingButScoreAndTime) {
   expected.score = 0;
   expected.timeLeft = kGameAfterEscFrames;
   EXPECT_EQ(screen, Screen::Menu);
-  EXPECT_TRUE(game == expected);
+  EXPECT_EQ(game, expected);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(FrameLoop, StartsInWindowedModeOnTheBackBufferAndClearsAllOfIt) {
   testkit::RunFrames(1);
   EXPECT_EQ(testkit::CallsOf({"ChangeWindowMode"}).at(0).args, std::vector<int>{1});
   EXPECT_EQ(testkit::CallsOf({"SetDrawScreen"}).at(0).args, std::vector<int>{DX_SCREEN_BACK});
-  EXPECT_TRUE(testkit::CallsOf({"ClearDrawScreen"}).at(0).args.empty());  // a null rectangle
+  // A null rectangle: no arguments.
+  EXPECT_EQ(testkit::CallsOf({"ClearDrawScreen"}).at(0).args, std::vector<int>{});
 }
 
 TEST(FrameLoop, AFrameDrawsBetweenItsKeyboardSnapshotAndItsFlip) {

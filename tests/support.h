@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "game_printers.h"
 #include "key_script.h"
 #include "main/loop.h"
 #include "platform/kit.h"

@@ -1,19 +1,25 @@
 #include "testkit/test_kit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <iomanip>
+#include <ostream>
+#include <string_view>
 
 #include "platform/kit.h"
 
 namespace testkit {
 namespace {
 
+constexpr std::uint64_t kDigestStart = 14695981039346656037ull;  // FNV-1a's offset basis
+
 struct State {
   Script script;
   std::vector<Call> calls;
   std::map<std::string, int, std::less<>> counts;
-  std::uint64_t digest = 14695981039346656037ull;
+  std::uint64_t digest = kDigestStart;
   std::array<char, 256> lastSnapshot{};
 };
 
@@ -27,6 +33,16 @@ void Mix(std::uint64_t& digest, std::string_view bytes) {
     digest = (digest ^ byte) * 1099511628211ull;
   }
   digest = (digest ^ 0xFF) * 1099511628211ull;  // a separator between fields
+}
+
+// The format text is left out: the drawn text shows what it made.
+void MixCall(std::uint64_t& digest, const Call& call) {
+  Mix(digest, call.op);
+  for (int arg : call.args) {
+    Mix(digest, std::to_string(arg));
+  }
+  Mix(digest, call.text);
+  Mix(digest, std::to_string(call.result));
 }
 
 // Counts a call and gives its result: -1 when the script fails it, else ok.
@@ -54,12 +70,7 @@ bool Lean() {
 int Record(Call call) {
   State& state = TheState();
   call.result = CountAndResult(call.op, call.result);
-  Mix(state.digest, call.op);
-  for (int arg : call.args) {
-    Mix(state.digest, std::to_string(arg));
-  }
-  Mix(state.digest, call.text);
-  Mix(state.digest, std::to_string(call.result));
+  MixCall(state.digest, call);
   const int result = call.result;
   if (state.script.record) {
     state.calls.push_back(std::move(call));
@@ -67,7 +78,124 @@ int Record(Call call) {
   return result;
 }
 
+// How PrintTo shows one integer argument.
+enum class Arg { Number, Colour, ScanCode };
+
+struct Signature {
+  std::string_view op;
+  std::vector<Arg> args;  // the integer arguments, in the order recorded
+  bool drawsText;         // DrawString: the text comes after x and y
+  bool showsResult;       // the result is a value, not only success
+};
+
+const std::vector<Signature>& Signatures() {
+  using enum Arg;
+  static const std::vector<Signature> signatures{
+      {"ChangeWindowMode", {Number}, false, false},
+      {"SetDrawScreen", {Number}, false, false},
+      {"CheckHitKey", {ScanCode}, false, true},
+      {"SetFontSize", {Number}, false, false},
+      {"GetColor", {Number, Number, Number}, false, false},
+      {"DrawString", {Number, Number, Colour, Colour}, true, false},
+      {"DrawFormatString", {Number, Number, Colour}, false, false},
+      {"GetRand", {Number}, false, true},
+  };
+  return signatures;
+}
+
+void PrintArg(std::ostream& out, Arg kind, int value) {
+  if (kind == Arg::Number) {
+    out << value;
+    return;
+  }
+  const std::ios_base::fmtflags flags = out.flags();
+  const char fill = out.fill();
+  out << "0x" << std::uppercase << std::hex << std::setfill('0')
+      << std::setw(kind == Arg::Colour ? 6 : 2) << static_cast<unsigned int>(value);
+  out.flags(flags);
+  out.fill(fill);
+}
+
+// A C string literal of the text; UTF-8 passes through as it is.
+void PrintQuoted(std::ostream& out, std::string_view text) {
+  out << '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out << '\\' << c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out << escaped;
+    } else {
+      out << c;
+    }
+  }
+  out << '"';
+}
+
 }  // namespace
+
+void PrintTo(const Call& call, std::ostream* out) {
+  const auto& signatures = Signatures();
+  const auto signature = std::find_if(signatures.begin(), signatures.end(),
+                                      [&](const Signature& s) { return s.op == call.op; });
+  const bool known = signature != signatures.end() && signature->args.size() == call.args.size();
+  *out << call.op << '(';
+  if (known) {
+    // A zero edge colour is DrawString's default, left out as a caller would.
+    std::size_t count = call.args.size();
+    if (signature->drawsText && call.args.back() == 0) {
+      --count;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) {
+        *out << ", ";
+      }
+      if (signature->drawsText && i == 2) {
+        PrintQuoted(*out, call.text);
+        *out << ", ";
+      }
+      PrintArg(*out, signature->args[i], call.args[i]);
+    }
+    if (call.op == "DrawFormatString") {
+      *out << ", ";
+      PrintQuoted(*out, call.format);
+    }
+  } else if (call.op != "GetHitKeyStateAll") {
+    // A cleared rectangle, or a call this table does not know: every
+    // argument as a number.
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+      *out << (i > 0 ? ", " : "");
+      PrintArg(*out, Arg::Number, call.args[i]);
+    }
+  }
+  *out << ')';
+  if (call.op == "DrawFormatString") {
+    *out << " -> ";
+    PrintQuoted(*out, call.text);
+  }
+  if (call.op == "GetHitKeyStateAll") {  // its arguments are the keys down
+    *out << " -> {";
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+      *out << (i > 0 ? ", " : "");
+      PrintArg(*out, Arg::ScanCode, call.args[i]);
+    }
+    *out << '}';
+  }
+  if (call.result != 0 || (known && signature->showsResult)) {
+    *out << " = " << call.result;
+  }
+}
+
+void PrintTo(const std::vector<Call>& calls, std::ostream* out) {
+  *out << calls.size() << " calls {";
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    *out << "\n    " << std::setw(3) << i << ": ";
+    PrintTo(calls[i], out);
+  }
+  *out << (calls.empty() ? "}" : "\n  }");
+}
 
 void Reset() {
   TheState() = State{};
@@ -101,6 +229,14 @@ int CountOf(const std::string& op) {
 
 std::uint64_t Digest() {
   return TheState().digest;
+}
+
+std::uint64_t DigestOf(std::span<const Call> calls) {
+  std::uint64_t digest = kDigestStart;
+  for (const Call& call : calls) {
+    MixCall(digest, call);
+  }
+  return digest;
 }
 
 unsigned int Colour(int red, int green, int blue) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,16 @@ struct Call {
 
   bool operator==(const Call&) const = default;
 };
+
+// Shows a call as the game made it, for gtest's messages:
+// DrawString(100, 100, "GAME OVER!", 0xFFFFFF), GetRand(3) = 2,
+// DrawFormatString(0, 0, 0xFFFFFF, "スコア:%d") -> "スコア:40". Colours are in hex,
+// scan codes as 0x.., a result only where it is a value or a failure.
+void PrintTo(const Call& call, std::ostream* out);
+
+// A list of calls in full, one numbered call a line, where gtest would show
+// only the first 32 on one line.
+void PrintTo(const std::vector<Call>& calls, std::ostream* out);
 
 struct Script {
   // Keys down in the n-th snapshot, n from 0; all keys up when unset.
@@ -54,6 +66,10 @@ int CountOf(const std::string& op);
 
 // An FNV-1a digest of every call so far, kept even when recording is off.
 std::uint64_t Digest();
+
+// The same digest over the given calls only: DigestOf(Calls()) == Digest()
+// for a run that recorded every call.
+std::uint64_t DigestOf(std::span<const Call> calls);
 
 // The colour value GetColor gives for red, green and blue.
 unsigned int Colour(int red, int green, int blue);
