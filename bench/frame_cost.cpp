@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/kit.h"
 #include "platform/sdl/glyph_cache.h"
 #include "platform/sdl/kit_internal.h"
@@ -66,15 +68,12 @@ int main(int argc, char** argv) {
 
   kit::SetPacing(false);
   kit::FixRandomSeed(1);
+  kit::SetInstanceLockName("minigame-bench-frames-" + std::to_string(getpid()));
   std::int64_t frameStart = 0;
   kit::SetFrameHooks({
       .beforeEvents =
-          [&](int frame) {
-            if (frame > lastFrame) {
-              kit::RequestClose();
-              return;
-            }
-            kit::HoldKeys(keysAt(frame));
+          [&, play = kit::PlayKeys(lastFrame, keysAt)](int frame) {
+            play(frame);
             frameStart = bench::NowNs();
           },
       .beforePresent = nullptr,

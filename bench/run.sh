@@ -9,12 +9,11 @@ seconds="${1:-10}"
 
 install_missing "${GAME_PACKAGES[@]}" xvfb
 build="$root/build/release"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF > /dev/null
+configure_release "$build" > /dev/null
 cmake --build "$build" -j "$(nproc)" --target minigame-bench-frames minigame-bench-window \
   minigame-bench-floor > /dev/null
 bin="$build/bench"
-runtime="$(mktemp -d)"  # the benchmarks' own instance lock
-export XDG_RUNTIME_DIR="$runtime"
+runtime="$(mktemp -d)"  # scratch: the X server's pid
 
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }

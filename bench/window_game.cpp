@@ -5,6 +5,9 @@
 //   minigame-bench-window SECONDS
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/kit.h"
 #include "platform/sdl/kit_internal.h"
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
   double cpuAtStart = 0;
   std::vector<std::int64_t> presents;
   presents.reserve(lastFrame + 1);
+  kit::SetInstanceLockName("minigame-bench-window-" + std::to_string(getpid()));
   kit::SetFrameHooks({
       .beforeEvents =
           [&](int frame) {

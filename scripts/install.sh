@@ -9,10 +9,6 @@ prefix="${1:-/usr/local}"
 
 install_missing "${GAME_PACKAGES[@]}" librsvg2-bin
 build="$root/build/release"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF
+configure_release "$build"
 cmake --build "$build" -j "$(nproc)"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo=(sudo)
-fi
-"${sudo[@]}" cmake --install "$build" --prefix "$prefix"
+"${AS_ROOT[@]}" cmake --install "$build" --prefix "$prefix"

@@ -7,13 +7,12 @@ source "$root/scripts/deps.sh"
 
 install_missing "${GAME_PACKAGES[@]}" imagemagick
 build="$root/build/release"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF
+configure_release "$build"
 cmake --build "$build" -j "$(nproc)" --target minigame-snapshot
 
 frames="$(mktemp -d)"
-lock="$(mktemp -d)"  # its own instance lock, so a running game does not stop it
-trap 'rm -rf "$frames" "$lock"' EXIT
-XDG_RUNTIME_DIR="$lock" SDL_VIDEODRIVER=offscreen "$build/minigame-snapshot" --seed 1 \
+trap 'rm -rf "$frames"' EXIT
+SDL_VIDEODRIVER=offscreen "$build/minigame-snapshot" --seed 1 \
   "$root/docs/pictures.keys" "$frames" menu@20 tutorial@80 game@760 gameover@6300
 mkdir -p "$root/docs/images"
 for picture in menu tutorial game gameover; do

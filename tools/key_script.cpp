@@ -4,11 +4,14 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/kit.h"
+
 namespace keyscript {
 namespace {
 
-const std::map<std::string, int> kNames{{"Esc", 0x01},  {"Enter", 0x1C}, {"Up", 0xC8},
-                                        {"Left", 0xCB}, {"Right", 0xCD}, {"Down", 0xD0}};
+const std::map<std::string, int> kNames{{"Esc", kScanEscape},  {"Enter", kScanReturn},
+                                        {"Up", kScanUp},       {"Left", kScanLeft},
+                                        {"Right", kScanRight}, {"Down", kScanDown}};
 
 std::optional<int> KeyOf(const std::string& word) {
   if (const auto named = kNames.find(word); named != kNames.end()) {

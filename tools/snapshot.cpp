@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "key_script.h"
 #include "platform/kit.h"
 #include "platform/sdl/kit_internal.h"
@@ -57,16 +59,12 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   kit::FixRandomSeed(seed);
   kit::SetPacing(false);
+  // A lock of its own, so that a game being played does not stop it.
+  kit::SetInstanceLockName("minigame-snapshot-" + std::to_string(getpid()));
   bool saved = true;
   kit::SetFrameHooks({
       .beforeEvents =
-          [&](int frame) {
-            if (frame > lastFrame) {
-              kit::RequestClose();
-              return;
-            }
-            kit::HoldKeys(keyscript::KeysAt(*script, frame));
-          },
+          kit::PlayKeys(lastFrame, [&](int frame) { return keyscript::KeysAt(*script, frame); }),
       .beforePresent =
           [&](int frame) {
             const auto picture = pictures.find(frame);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,81 +12,87 @@ namespace {
 
 using Result = kit::InstanceLock::Result;
 
-class LockTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/minigame-lock-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0); }
-
-  std::string dir_;
-};
-
-TEST_F(LockTest, OneHolderAtATime) {
-  const std::string path = dir_ + "/minigame.lock";
-  kit::InstanceLock first;
-  kit::InstanceLock second;
-  EXPECT_EQ(first.Acquire(path), Result::Acquired);
-  EXPECT_EQ(second.Acquire(path), Result::HeldElsewhere);
-  first.Release();
-  EXPECT_EQ(second.Acquire(path), Result::Acquired);
+// A name of this test process's own, so parallel tests never meet.
+std::string TestLockName() {
+  return "minigame-lock-test-" + std::to_string(getpid());
 }
 
-TEST_F(LockTest, DiesWithAHolderKilledOutright) {
-  const std::string path = dir_ + "/minigame.lock";
+// Runs holder in a child process that keeps the lock until killed; the
+// child's verdict on its own Acquire comes back through a pipe.
+pid_t HoldInChild(const std::string& name, uid_t uid) {
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  if (pipe(ready) != 0) {
+    return -1;
+  }
   const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
   if (holder == 0) {
+    close(ready[0]);
+    if (uid != geteuid() && setuid(uid) != 0) {
+      _exit(1);
+    }
     kit::InstanceLock lock;
-    const char held = lock.Acquire(path) == Result::Acquired ? 'y' : 'n';
+    const char held = lock.Acquire(name) == Result::Acquired ? 'y' : 'n';
     (void)!write(ready[1], &held, 1);
     pause();
     _exit(0);
   }
-  char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
-  kit::InstanceLock lock;
-  EXPECT_EQ(lock.Acquire(path), Result::HeldElsewhere);
-  kill(holder, SIGKILL);
-  int status = 0;
-  waitpid(holder, &status, 0);
-  EXPECT_EQ(lock.Acquire(path), Result::Acquired);
-  close(ready[0]);
   close(ready[1]);
+  char held = 0;
+  const bool acquired = read(ready[0], &held, 1) == 1 && held == 'y';
+  close(ready[0]);
+  if (!acquired) {
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    return -1;
+  }
+  return holder;
 }
 
-TEST_F(LockTest, LivesInAPrivateRuntimeDirectoryOrAPrivateCacheDirectory) {
-  const std::string runtime = dir_ + "/runtime";
-  const std::string home = dir_ + "/home";
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-  setenv("HOME", home.c_str(), 1);
-  unsetenv("XDG_CACHE_HOME");
-  const std::string fallback = home + "/.cache/minigame";
+void Kill(pid_t holder) {
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+}
 
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  EXPECT_EQ(kit::InstanceLockDirectory(), runtime);
+TEST(InstanceLockTest, OneHolderAtATime) {
+  kit::InstanceLock first;
+  kit::InstanceLock second;
+  EXPECT_EQ(first.Acquire(TestLockName()), Result::Acquired);
+  EXPECT_EQ(second.Acquire(TestLockName()), Result::HeldElsewhere);
+  first.Release();
+  EXPECT_EQ(second.Acquire(TestLockName()), Result::Acquired);
+}
 
-  // A runtime directory others may enter is not trusted.
-  ASSERT_EQ(chmod(runtime.c_str(), 01777), 0);
-  EXPECT_EQ(kit::InstanceLockDirectory(), fallback);
-  struct stat info {};
-  ASSERT_EQ(stat(fallback.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+TEST(InstanceLockTest, DiesWithAHolderKilledOutright) {
+  const pid_t holder = HoldInChild(TestLockName(), geteuid());
+  ASSERT_GT(holder, 0);
+  kit::InstanceLock lock;
+  EXPECT_EQ(lock.Acquire(TestLockName()), Result::HeldElsewhere);
+  Kill(holder);
+  EXPECT_EQ(lock.Acquire(TestLockName()), Result::Acquired);
+}
 
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(kit::InstanceLockDirectory(), fallback);
-  setenv("XDG_RUNTIME_DIR", "relative/path", 1);
-  EXPECT_EQ(kit::InstanceLockDirectory(), fallback);
+// Anyone may bind a name in the abstract namespace: a name taken by another
+// user's process is not this user's game, and the start fails with a cause.
+TEST(InstanceLockTest, ANameTakenByAnotherUserIsAFailureNotARunningGame) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to run a holder as another user";
+  }
+  const pid_t holder = HoldInChild(TestLockName(), 65534);  // nobody
+  ASSERT_GT(holder, 0);
+  kit::InstanceLock lock;
+  EXPECT_EQ(lock.Acquire(TestLockName()), Result::Failed);
+  Kill(holder);
+}
 
-  // A fallback directory that others can enter is refused, not used.
-  ASSERT_EQ(chmod(fallback.c_str(), 0777), 0);
-  EXPECT_EQ(kit::InstanceLockDirectory(), std::nullopt);
+TEST(InstanceLockTest, TheUsersLockNameDoesNotDependOnTheEnvironment) {
+  const std::string name = kit::UserInstanceLockName();
+  EXPECT_NE(name.find(std::to_string(geteuid())), std::string::npos) << name;
+  for (const char* variable : {"XDG_RUNTIME_DIR", "HOME", "XDG_CACHE_HOME"}) {
+    setenv(variable, "/nonexistent", 1);
+    EXPECT_EQ(kit::UserInstanceLockName(), name) << variable;
+    unsetenv(variable);
+    EXPECT_EQ(kit::UserInstanceLockName(), name) << variable;
+  }
 }
 
 }  // namespace

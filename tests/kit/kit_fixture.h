@@ -1,9 +1,10 @@
-// Runs the SDL kit headless, on SDL's dummy video driver, with its instance
-// lock in a private directory of the test's own.
+// Runs the SDL kit headless, on SDL's dummy video driver, with an instance
+// lock of the test's own, and a private scratch directory.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -18,16 +19,16 @@ class KitTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     char pattern[] = "/tmp/minigame-kit-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);  // made 0700, as a runtime directory is
-    runtimeDir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    scratchDir_ = pattern;
+    kit::SetInstanceLockName(LockName());
   }
+
+  static std::string LockName() { return "minigame-kit-test-" + std::to_string(getpid()); }
 
   void TearDown() override {
     DxLib_End();
-    std::string lock = runtimeDir_ + "/minigame.lock";
-    unlink(lock.c_str());
-    rmdir(runtimeDir_.c_str());
+    rmdir(scratchDir_.c_str());
   }
 
   void Start() {
@@ -50,5 +51,5 @@ class KitTest : public ::testing::Test {
     return pixels;
   }
 
-  std::string runtimeDir_;
+  std::string scratchDir_;
 };

@@ -146,13 +146,69 @@ TEST_F(KitTest, ClosingAnInactiveWindowEndsTheWait) {
 
 TEST_F(KitTest, ASecondInstanceIsRefusedWithoutFailingOrOpeningAWindow) {
   kit::InstanceLock first;
-  ASSERT_EQ(first.Acquire(runtimeDir_ + "/minigame.lock"), kit::InstanceLock::Result::Acquired);
+  ASSERT_EQ(first.Acquire(LockName()), kit::InstanceLock::Result::Acquired);
   EXPECT_EQ(DxLib_Init(), -1);
   EXPECT_EQ(kit::Window(), nullptr);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   EXPECT_EQ(kit::ExitStatus(), 0);
   first.Release();
   EXPECT_EQ(DxLib_Init(), 0);
+}
+
+// Every value of a session starts afresh with the next DxLib_Init, whatever
+// the session before it left behind.
+TEST_F(KitTest, ASecondStartBeginsFromTheSameValuesAsTheFirst) {
+  const auto drawStar = [] {
+    EXPECT_EQ(ClearDrawScreen(), 0);
+    EXPECT_EQ(DrawString(100, 100, "★", GetColor(255, 255, 255)), 0);
+    return Pixels();
+  };
+  std::vector<int> hookFrames;
+  kit::SetFrameHooks({[&hookFrames](int frame) { hookFrames.push_back(frame); }, {}, {}});
+  Start();
+  const std::vector<Uint32> starAtStart = drawStar();
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT);
+  kit::HoldKeys({kScanRight});
+  ASSERT_EQ(ProcessMessage(), 0);
+  ASSERT_EQ(CheckHitKey(kScanLeft), 1);
+  ASSERT_EQ(CheckHitKey(kScanRight), 1);
+  ASSERT_EQ(SetFontSize(32), 0);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  kit::RequestClose();
+  ASSERT_EQ(ProcessMessage(), -1);
+  ASSERT_EQ(DxLib_End(), 0);
+
+  Start();
+  std::array<char, 256> keys{};
+  ASSERT_EQ(GetHitKeyStateAll(keys.data()), 0);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), 1), 0);
+  EXPECT_EQ(CheckHitKey(kScanLeft), 0);
+  // Not closed, and active: the first frame returns at once.
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(hookFrames, (std::vector<int>{0, 0}));
+  // The same keys held anew are pressed anew.
+  kit::HoldKeys({kScanRight});
+  ASSERT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(CheckHitKey(kScanRight), 1);
+  // The default font size again.
+  EXPECT_EQ(drawStar(), starAtStart);
+  kit::SetFrameHooks({});
+}
+
+// Two games started moments apart have different falls.
+TEST_F(KitTest, StartsAFewMillisecondsApartGiveDifferentRandomNumbers) {
+  const auto draws = [this] {
+    Start();
+    std::vector<int> values;
+    for (int i = 0; i < 16; ++i) {
+      values.push_back(GetRand(1'000'000));
+    }
+    DxLib_End();
+    return values;
+  };
+  const std::vector<int> first = draws();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(draws(), first);
 }
 
 TEST_F(KitTest, GetRandIsUniformOverZeroToMaxInclusive) {
@@ -203,7 +259,7 @@ TEST_F(KitTest, WithoutADisplayTheStartFailsWithOneLine) {
 }
 
 TEST_F(KitTest, WithoutAUsableFontTheStartFailsWithOneLine) {
-  const std::string config = runtimeDir_ + "/empty-fonts.conf";
+  const std::string config = scratchDir_ + "/empty-fonts.conf";
   FILE* file = std::fopen(config.c_str(), "w");
   ASSERT_NE(file, nullptr);
   std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", file);

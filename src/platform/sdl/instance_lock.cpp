@@ -1,34 +1,34 @@
 #include "platform/sdl/instance_lock.h"
 
-#include <cstdlib>
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #endif
 
 namespace kit {
 
 #if defined(_WIN32)
 
-std::optional<std::string> InstanceLockDirectory() {
-  return std::string();
+std::string UserInstanceLockName() {
+  return MINIGAME_APP_ID;  // a Local\ mutex is per user session already
 }
 
 InstanceLock::~InstanceLock() {
   Release();
 }
 
-// A named mutex in the session's namespace stands in for the lock file.
-InstanceLock::Result InstanceLock::Acquire(const std::string& path) {
-  const std::string name = "Local\\" + path;
-  HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
+// A named mutex in the session's namespace stands in for the socket.
+InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
+  Release();
+  const std::string local = "Local\\" + name;
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, local.c_str());
   if (mutex == nullptr) {
     return Result::Failed;
   }
@@ -52,62 +52,72 @@ void InstanceLock::Release() {
 
 namespace {
 
-// A directory that is this user's own and closed to everybody else.
-bool PrivateDirectory(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-         (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
+// An abstract socket address: a leading NUL, then the name, not terminated.
+struct AbstractAddress {
+  sockaddr_un address{};
+  socklen_t length = 0;
+};
 
-bool MakePrivateDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+bool AddressOf(const std::string& name, AbstractAddress* out) {
+  if (name.empty() || name.size() + 1 > sizeof out->address.sun_path) {
     return false;
   }
-  return PrivateDirectory(path);
+  out->address.sun_family = AF_UNIX;
+  out->address.sun_path[0] = '\0';
+  std::memcpy(out->address.sun_path + 1, name.data(), name.size());
+  out->length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return true;
+}
+
+// Anybody may bind any abstract name, so a name already taken counts as this
+// user's game only if its holder runs as this user.
+bool HeldBySameUser(const AbstractAddress& address) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    return false;
+  }
+  bool same = false;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0) {
+    ucred holder{};
+    socklen_t size = sizeof holder;
+    same = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &holder, &size) == 0 && holder.uid == geteuid();
+  }
+  close(fd);
+  return same;
 }
 
 }  // namespace
 
-std::optional<std::string> InstanceLockDirectory() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-    if (PrivateDirectory(runtime)) {
-      return std::string(runtime);
-    }
-  }
-  std::string cache;
-  if (const char* xdgCache = std::getenv("XDG_CACHE_HOME");
-      xdgCache != nullptr && *xdgCache == '/') {
-    cache = xdgCache;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
-    cache = std::string(home) + "/.cache";
-  } else {
-    return std::nullopt;
-  }
-  // The cache directory itself may be shared with other programs; ours is not.
-  if (mkdir(cache.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
-    return std::nullopt;
-  }
-  const std::string own = cache + "/minigame";
-  if (!MakePrivateDirectory(own)) {
-    return std::nullopt;
-  }
-  return own;
+std::string UserInstanceLockName() {
+  return std::string(MINIGAME_APP_ID) + ".instance." + std::to_string(geteuid());
 }
 
 InstanceLock::~InstanceLock() {
   Release();
 }
 
-InstanceLock::Result InstanceLock::Acquire(const std::string& path) {
+InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
   Release();
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  AbstractAddress address;
+  if (!AddressOf(name, &address)) {
+    return Result::Failed;
+  }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     return Result::Failed;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool held = errno == EWOULDBLOCK;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) {
+    const bool taken = errno == EADDRINUSE;
     close(fd);
-    return held ? Result::HeldElsewhere : Result::Failed;
+    if (taken && HeldBySameUser(address)) {
+      return Result::HeldElsewhere;
+    }
+    return Result::Failed;
+  }
+  // Listening lets a second instance connect and see who holds the name.
+  if (listen(fd, 8) != 0) {
+    close(fd);
+    return Result::Failed;
   }
   fd_ = fd;
   return Result::Acquired;
@@ -115,7 +125,7 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path) {
 
 void InstanceLock::Release() {
   if (fd_ >= 0) {
-    close(fd_);  // closing drops the lock; the file stays for the next run
+    close(fd_);  // the name is free again at once
     fd_ = -1;
   }
 }

@@ -1,29 +1,32 @@
 // One running instance per user.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace kit {
 
-// Where the lock of this user's instance lives: $XDG_RUNTIME_DIR when it is
-// a directory of this user's that only they can enter, else a private
-// directory made in the user's cache directory. Nothing when neither can be
-// had.
-std::optional<std::string> InstanceLockDirectory();
+// The lock's name for this user: the same whatever the environment says, so
+// that one user never gets two games.
+std::string UserInstanceLockName();
 
-// Holds the lock file while it lives. The lock is the operating system's, so
-// it goes with its holder however the process ends, kill -9 included.
+// Holds the lock while it lives. On Linux the lock is a Unix socket bound to
+// a name in the abstract namespace: it needs no file that could be missing,
+// shared or replaced by a link, and the kernel frees it with its holder
+// however the process ends, kill -9 included.
 class InstanceLock {
  public:
-  enum class Result { Acquired, HeldElsewhere, Failed };
+  enum class Result {
+    Acquired,
+    HeldElsewhere,  // another process of this user holds it
+    Failed,         // no socket, or the name is taken by another user's process
+  };
 
   InstanceLock() = default;
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
-  Result Acquire(const std::string& path);
+  Result Acquire(const std::string& name);
   void Release();
 
  private:

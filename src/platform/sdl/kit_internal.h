@@ -1,5 +1,7 @@
-// What the SDL kit shows its own entry point and its tests, beyond the kit
-// header.
+// The SDL kit's driver interface: what its own entry point, its tests, the
+// tools and the benchmarks see beyond the kit header. The game never uses
+// it. The setters take effect at the next DxLib_Init and hold for every
+// session after it; the rest act on the running session.
 #pragma once
 
 #include <functional>
@@ -40,11 +42,21 @@ struct FrameHooks {
 };
 void SetFrameHooks(FrameHooks hooks);
 
+// A beforeEvents hook that plays keys: in every frame up to lastFrame it
+// holds exactly the keys keysAt gives for that frame (see HoldKeys), and at
+// the start of the frame after it closes the window.
+std::function<void(int frame)> PlayKeys(int lastFrame,
+                                        std::function<std::vector<int>(int frame)> keysAt);
+
 // Off, ScreenFlip returns as soon as the frame is shown. On by default.
 void SetPacing(bool on);
 
 // A seed for GetRand to take at the next DxLib_Init instead of the clock.
 void FixRandomSeed(std::optional<unsigned> seed);
+
+// The name of the one-instance lock, so that a test or a tool runs beside a
+// game the user is playing; empty for the user's own lock.
+void SetInstanceLockName(std::string name);
 
 // Queues the key event SDL would send for the key with the given scan code;
 // false for a code no key has.

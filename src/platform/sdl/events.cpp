@@ -1,0 +1,112 @@
+// Window events and the keyboard: ProcessMessage, GetHitKeyStateAll and
+// CheckHitKey.
+//
+// ProcessMessage runs first in every frame. It drains SDL's queue into the
+// session: key events into the keyboard (by DirectInput scan code, with the
+// tap latch of platform/common/keyboard.h), window events into the window's
+// activity, and a close or quit into the end of the run. While the window
+// is inactive it waits for events instead of returning, so the game stands
+// still; the wait wakes now and then by itself, so a stop request that SDL
+// noticed between two events is never left waiting for the next one.
+#include <SDL.h>
+
+#include "platform/kit.h"
+#include "platform/sdl/key_map.h"
+#include "platform/sdl/state.h"
+
+namespace kit {
+namespace {
+
+// How long an inactive wait sleeps at most before it looks again for a stop
+// request that came without an event.
+constexpr int kInactiveWakeMs = 100;
+
+void HandleWindowEvent(Session& session, const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      session.closed = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      session.focused = false;
+      // Keys released while another window has the keyboard are never seen.
+      session.keyboard.ReleaseAll();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      session.focused = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      session.minimised = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      session.minimised = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleEvent(Session& session, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:  // also SDL's answer to SIGINT and SIGTERM
+      session.closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(session, event.window);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat == 0) {
+        session.keyboard.Press(DirectInputCode(event.key.keysym.scancode));
+      }
+      break;
+    case SDL_KEYUP:
+      session.keyboard.Release(DirectInputCode(event.key.keysym.scancode));
+      break;
+    default:
+      break;
+  }
+}
+
+bool Active(const Session& session) {
+  return session.focused && !session.minimised;
+}
+
+}  // namespace
+}  // namespace kit
+
+int ProcessMessage() {
+  kit::Session* session = kit::Current();
+  if (session == nullptr || session->closed) {
+    return -1;
+  }
+  if (const auto& hook = kit::TheState().config.hooks.beforeEvents) {
+    hook(session->framesBegun);
+  }
+  ++session->framesBegun;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    kit::HandleEvent(*session, event);
+  }
+  while (!session->closed && !kit::Active(*session)) {
+    if (SDL_WaitEventTimeout(&event, kit::kInactiveWakeMs) != 0) {
+      kit::HandleEvent(*session, event);
+    }
+  }
+  return session->closed ? -1 : 0;
+}
+
+int GetHitKeyStateAll(char* keys) {
+  kit::Session* session = kit::Current();
+  if (session == nullptr || keys == nullptr) {
+    return -1;
+  }
+  session->keyboard.TakeSnapshot(keys);
+  return 0;
+}
+
+int CheckHitKey(int scanCode) {
+  const kit::Session* session = kit::Current();
+  return session != nullptr && session->keyboard.IsDown(scanCode) ? 1 : 0;
+}
