@@ -14,8 +14,8 @@ out="$root/build/deb"
 src="$out/minigame"
 # The package's default maintainer names the project at a mail host that is
 # no real one; a packager sets their own (README, Install). That is the one
-# finding allowed.
-allowed_lintian_tags=bogus-mail-host
+# finding allowed: lintian tags it in the control file and in the changelog.
+allowed_lintian_tags=bogus-mail-host,bogus-mail-host-in-debian-changelog
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -44,7 +44,7 @@ deb="$(ls "$out"/minigame_*.deb)"
 echo "lintian $changes"
 lintian --display-info --fail-on error,warning,info --suppress-tags "$allowed_lintian_tags" \
   "$changes"
-lintian --display-info --tags "$allowed_lintian_tags" "$changes" | sed 's/^/allowed: /'
+lintian --fail-on none --tags "$allowed_lintian_tags" "$changes" | sed 's/^/allowed: /'
 
 echo "Installing $deb"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > /dev/null
