@@ -17,10 +17,6 @@ src="$out/minigame"
 # finding allowed: lintian tags it in the control file and in the changelog.
 allowed_lintian_tags=bogus-mail-host,bogus-mail-host-in-debian-changelog
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo=(sudo)
-fi
 install_missing "${DEB_PACKAGES[@]}"
 
 # The committed tree, as a fresh clone has it: no build folders, nobody's
@@ -30,8 +26,8 @@ mkdir -p "$src"
 git -C "$root" archive HEAD | tar -C "$src" -xf -
 
 if ! (cd "$src" && dpkg-checkbuilddeps > /dev/null 2>&1); then
-  "${sudo[@]}" apt-get update -q > /dev/null
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q "$src" > /dev/null
+  "${AS_ROOT[@]}" apt-get update -q > /dev/null
+  "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q "$src" > /dev/null
 fi
 echo "Building the package in $src"
 (cd "$src" && dpkg-buildpackage -b -us -uc > "$out/build.log" 2>&1) ||
@@ -39,16 +35,16 @@ echo "Building the package in $src"
 changes="$(ls "$out"/minigame_*.changes)"
 deb="$(ls "$out"/minigame_*.deb)"
 
-# Every check lintian has, down to information; only the allowed tag is let
-# through, and shown.
+# Every check lintian has, down to information; only the allowed tags are
+# let through, and shown.
 echo "lintian $changes"
 lintian --display-info --fail-on error,warning,info --suppress-tags "$allowed_lintian_tags" \
   "$changes"
 lintian --fail-on none --tags "$allowed_lintian_tags" "$changes" | sed 's/^/allowed: /'
 
 echo "Installing $deb"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > /dev/null
-trap '"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q minigame > /dev/null' EXIT
+"${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > /dev/null
+trap '"${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q minigame > /dev/null' EXIT
 id=io.github.minigame.minigame
 status=0
 for file in /usr/games/minigame /usr/share/man/man6/minigame.6.gz \
@@ -66,7 +62,7 @@ done
 # PATH of a user's login session, which has /usr/games on Debian.
 exec_line="$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")"
 command="${exec_line%% *}"
-started="$("${sudo[@]}" runuser -l nobody -s /bin/sh -c "command -v '$command'" 2> /dev/null)" ||
+started="$("${AS_ROOT[@]}" runuser -l nobody -s /bin/sh -c "command -v '$command'" 2> /dev/null)" ||
   { echo "a user's PATH does not find Exec=$exec_line"; exit 1; }
 if [ "$started" != /usr/games/minigame ]; then
   echo "Exec=$exec_line starts $started, not the package's /usr/games/minigame"
