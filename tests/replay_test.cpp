@@ -1,12 +1,57 @@
 // Replays: a key script played through the whole frame loop with a fixed
 // random sequence, checked against the results its catches imply and against
-// a digest of every call the program made.
+// digests of every call the program made (replay_digests.h), which name the
+// first frame that changed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "key_script.h"
+#include "replay_digests.h"
 #include "support.h"
 
 namespace {
+
+const std::string kDigestsPath = std::string(REPLAY_DIR) + "/replay.digests";
+
+// Set, the replay writes its digests instead of comparing them.
+bool Updating() {
+  const char* update = std::getenv("MINIGAME_UPDATE_REPLAY");
+  return update != nullptr && *update != '\0' && std::string(update) != "0";
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// What a failed comparison says: where the run first differs, and what that
+// frame called and left behind.
+std::string DescribeFrame(int frame, const std::vector<std::span<const testkit::Call>>& frames,
+                          const std::vector<GameState>& states) {
+  std::ostringstream out;
+  const int window = frame / replay::kWindowFrames;
+  out << "the first window that differs from " << kDigestsPath << " is frames "
+      << window * replay::kWindowFrames << " to " << (window + 1) * replay::kWindowFrames - 1
+      << ", and in it frame " << frame << ".";
+  if (frame >= static_cast<int>(frames.size())) {
+    out << " The run has no such frame: it made " << frames.size() << ".";
+    return out.str();
+  }
+  out << " Its calls:";
+  const std::span<const testkit::Call> calls = frames[frame];
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    out << "\n  " << i << ": " << testing::PrintToString(calls[i]);
+  }
+  if (frame < static_cast<int>(states.size())) {
+    out << "\nThe game after it: " << testing::PrintToString(states[frame]);
+  }
+  return out.str();
+}
 
 // Kinds in the order Square, DownTriangle, UpTriangle, Circle, again and
 // again, every fall in column 10, where the star starts: each kind's first
@@ -62,9 +107,25 @@ TEST(Replay, AWholeGameThenEscAndPartOfASecondGame) {
   const auto texts = support::TextsOfFrame(6149);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "SCORE:870"), texts.end());
   EXPECT_EQ(screen, Screen::Game);
+
   // Any change to what is drawn, in what order, or to the calls the loop
-  // makes shows here.
-  EXPECT_EQ(testkit::Digest(), 7356616400497178024ull);
+  // makes shows here, with the first frame it shows in.
+  const auto frames = replay::SplitIntoFrames(testkit::Calls());
+  ASSERT_EQ(frames.size(), 7401u);  // and the stop
+  const replay::Digests actual = replay::DigestsOf(frames);
+  ASSERT_EQ(actual.run, testkit::Digest());
+  if (Updating()) {
+    std::ofstream(kDigestsPath, std::ios::binary) << replay::Format(actual);
+    std::cout << "wrote " << kDigestsPath << "\n";
+    return;
+  }
+  const auto recorded = replay::Parse(ReadText(kDigestsPath), &error);
+  ASSERT_TRUE(recorded.has_value()) << kDigestsPath << ": " << error;
+  EXPECT_EQ(actual.run, recorded->run) << "the whole run's digest, in hex " << std::hex
+                                       << actual.run << " and recorded " << recorded->run;
+  if (const auto frame = replay::FirstDifferingFrame(*recorded, actual)) {
+    ADD_FAILURE() << DescribeFrame(*frame, frames, states);
+  }
 }
 
 }  // namespace
