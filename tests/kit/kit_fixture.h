@@ -18,6 +18,8 @@ class KitTest : public ::testing::Test {
  public:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
     char pattern[] = "/tmp/minigame-kit-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     scratchDir_ = pattern;

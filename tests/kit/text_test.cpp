@@ -65,11 +65,13 @@ std::vector<Uint32> RenderedDirectly(const Sample& sample, Uint32 colour) {
 
 // Draws every sample in several colours on the driver's renderer and
 // compares the whole back buffer with SDL_ttf's own rendering.
-void ExpectPixelForPixel(KitTest& test, const char* driver) {
+void ExpectPixelForPixel(KitTest& test, const char* driver, const char* renderer) {
   setenv("SDL_VIDEODRIVER", driver, 1);
+  setenv("SDL_RENDER_DRIVER", renderer, 1);
   test.Start();
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(kit::Renderer(), &info);
+  ASSERT_STREQ(info.name, renderer);
   for (const Sample& sample : kSamples) {
     for (Uint32 colour : {0xFFFFFFu, 0x00FF00u, 0xFF7866u, 0x0000FFu}) {
       SCOPED_TRACE(std::string(sample.text) + " at " + std::to_string(sample.sizePx) + " px on " +
@@ -92,12 +94,12 @@ void ExpectPixelForPixel(KitTest& test, const char* driver) {
 }
 
 TEST_F(KitTest, CachedTextIsPixelForPixelWhatSdlTtfRenders) {
-  ExpectPixelForPixel(*this, "dummy");
+  ExpectPixelForPixel(*this, "dummy", "software");
 }
 
 // OpenGL through the offscreen driver: the path a real window takes.
 TEST_F(KitTest, CachedTextIsPixelForPixelWhatSdlTtfRendersOnOpenGl) {
-  ExpectPixelForPixel(*this, "offscreen");
+  ExpectPixelForPixel(*this, "offscreen", "opengl");
 }
 
 TEST_F(KitTest, DrawFormatStringFormatsLikePrintfIntoABoundedBuffer) {

@@ -15,6 +15,7 @@
 
 #include "platform/common/game_characters.h"
 #include "platform/kit.h"
+#include "platform/sdl/drawing_path.h"
 #include "platform/sdl/state.h"
 
 #if !defined(_WIN32)
@@ -76,13 +77,11 @@ bool OnAskedForDisplay() {
 
 // An OpenGL renderer needs an OpenGL window; made so from the start, SDL
 // need not replace the window when the renderer comes. Where OpenGL cannot
-// be had, the same hidden window is made without it for SDL's software
-// renderer.
+// be had, or is not worth having (see drawing_path.h), the window is made
+// without it for SDL's software renderer.
 WindowHandle CreateWindow(bool windowed) {
   const Uint32 mode = (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_HIDDEN;
-  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool software = driver != nullptr && std::strcmp(driver, "software") == 0;
-  if (!software) {
+  if (UseAcceleratedRenderer()) {
     if (SDL_Window* window =
             SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidthPx, kScreenHeightPx, mode | SDL_WINDOW_OPENGL)) {
@@ -93,6 +92,9 @@ WindowHandle CreateWindow(bool windowed) {
                                        kScreenWidthPx, kScreenHeightPx, mode));
 }
 
+// The software renderer draws into the window's surface, which SDL keeps in
+// plain memory unless told otherwise; an accelerated texture behind it
+// would bring OpenGL back in. A hint the user set stays.
 RendererHandle CreateRenderer(SDL_Window* window) {
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) != 0) {
     if (SDL_Renderer* renderer =
@@ -100,6 +102,7 @@ RendererHandle CreateRenderer(SDL_Window* window) {
       return RendererHandle(renderer);
     }
   }
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   return RendererHandle(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
 }
 

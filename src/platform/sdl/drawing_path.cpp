@@ -1,0 +1,60 @@
+#include "platform/sdl/drawing_path.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#if !defined(_WIN32) && !defined(__APPLE__)
+#include <dirent.h>
+#include <unistd.h>
+#endif
+
+namespace kit {
+namespace {
+
+#if !defined(_WIN32) && !defined(__APPLE__)
+// A render node is how Linux offers a GPU to an unprivileged program.
+bool HasUsableRenderNode() {
+  constexpr const char* kDriDirectory = "/dev/dri";
+  DIR* directory = opendir(kDriDirectory);
+  if (directory == nullptr) {
+    return false;
+  }
+  bool usable = false;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, 7) == "renderD") {
+      const std::string path = std::string(kDriDirectory) + "/" + std::string(name);
+      if (access(path.c_str(), R_OK | W_OK) == 0) {
+        usable = true;
+        break;
+      }
+    }
+  }
+  closedir(directory);
+  return usable;
+}
+#else
+bool HasUsableRenderNode() {
+  return true;  // every desktop there has an accelerated driver of its own
+}
+#endif
+
+}  // namespace
+
+bool UseAcceleratedRenderer() {
+  if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver != nullptr && *driver) {
+    return std::strcmp(driver, "software") != 0;
+  }
+  // "0" or "software" keeps the window surface in memory; "1" or a driver's
+  // name asks for a texture behind it.
+  if (const char* framebuffer = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+      framebuffer != nullptr && *framebuffer) {
+    return std::strcmp(framebuffer, "0") != 0 && std::strcmp(framebuffer, "software") != 0;
+  }
+  return HasUsableRenderNode();
+}
+
+}  // namespace kit

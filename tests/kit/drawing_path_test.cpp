@@ -1,0 +1,106 @@
+// Which renderer the kit takes, and that the software path stays free of
+// OpenGL in a real X window.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "kit_fixture.h"
+#include "platform/sdl/drawing_path.h"
+
+namespace {
+
+TEST_F(KitTest, SdlsHintsChooseTheRenderer) {
+  struct Case {
+    const char* renderDriver;
+    const char* framebuffer;
+    bool accelerated;
+  };
+  for (const Case& c :
+       {Case{"software", nullptr, false}, Case{"opengl", nullptr, true},
+        Case{"opengles2", "0", true}, Case{nullptr, "0", false}, Case{nullptr, "software", false},
+        Case{nullptr, "1", true}, Case{nullptr, "opengl", true}}) {
+    c.renderDriver ? setenv("SDL_RENDER_DRIVER", c.renderDriver, 1) : unsetenv("SDL_RENDER_DRIVER");
+    c.framebuffer ? setenv("SDL_FRAMEBUFFER_ACCELERATION", c.framebuffer, 1)
+                  : unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    EXPECT_EQ(kit::UseAcceleratedRenderer(), c.accelerated)
+        << (c.renderDriver ? c.renderDriver : "-") << " " << (c.framebuffer ? c.framebuffer : "-");
+  }
+}
+
+// An X server of the test's own.
+class XvfbServer {
+ public:
+  XvfbServer() {
+    int ready[2];
+    if (pipe(ready) != 0) {
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    // Xvfb writes the display's number once it accepts connections.
+    char number[16] = {};
+    const ssize_t got = read(ready[0], number, sizeof number - 1);
+    close(ready[0]);
+    if (got > 0) {
+      display_ = ":" + std::string(number, number + got - (number[got - 1] == '\n'));
+    }
+  }
+  ~XvfbServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+std::string MappedFiles() {
+  std::ifstream maps("/proc/self/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str();
+}
+
+// Without a GPU (no render node here) the kit draws in software into the
+// window, and loads no OpenGL library or Mesa driver on the way.
+TEST_F(KitTest, WithoutAGpuARealWindowIsDrawnWithoutOpenGl) {
+  if (access("/dev/dri", F_OK) == 0) {
+    GTEST_SKIP() << "this machine has a GPU";
+  }
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Start();
+  SDL_RendererInfo info{};
+  ASSERT_EQ(SDL_GetRendererInfo(kit::Renderer(), &info), 0);
+  EXPECT_STREQ(info.name, "software");
+  ASSERT_EQ(SetFontSize(32), 0);
+  ASSERT_EQ(DrawString(100, 100, "★", GetColor(255, 255, 0)), 0);
+  const std::vector<Uint32> pixels = Pixels();
+  EXPECT_GT(std::count(pixels.begin(), pixels.end(), 0xFFFF00u), 100);
+  ASSERT_EQ(ScreenFlip(), 0);
+  const std::string maps = MappedFiles();
+  for (const char* library : {"libGL", "libGLX", "libEGL", "swrast_dri", "libgallium"}) {
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+  }
+  DxLib_End();
+}
+
+}  // namespace
