@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/common/utf8.h"
 
@@ -179,39 +180,49 @@ const GlyphCache::Glyph& GlyphCache::Find(char32_t codePoint) {
 
 GlyphCache::Glyph GlyphCache::Rasterise(char32_t codePoint) {
   ++CacheCounters().glyphsRasterised;
+  const RasterisedGlyph rasterised = RasteriseGlyph(font_, sizePx_, codePoint);
   Glyph glyph;
+  glyph.advance = rasterised.advance;
+  if (rasterised.bitmap &&
+      atlas_.Add(*rasterised.bitmap, rasterised.ink, &glyph.page, &glyph.source)) {
+    glyph.offsetX = rasterised.offsetX;
+    glyph.offsetY = rasterised.offsetY;
+  } else {
+    glyph.page = -1;  // a space, or a glyph the atlas could not take
+  }
+  return glyph;
+}
+
+RasterisedGlyph RasteriseGlyph(SharedFont& font, int sizePx, char32_t codePoint) {
+  RasterisedGlyph glyph;
   int minX = 0;
   int maxX = 0;
   int minY = 0;
   int maxY = 0;
-  if (!font_.Use(sizePx_) ||
-      TTF_GlyphMetrics32(font_.font, codePoint, &minX, &maxX, &minY, &maxY, &glyph.advance) != 0) {
+  if (!font.Use(sizePx) ||
+      TTF_GlyphMetrics32(font.font, codePoint, &minX, &maxX, &minY, &maxY, &glyph.advance) != 0) {
     return glyph;
   }
-  // SDL_ttf lays a glyph with a negative left bearing out left of the pen.
-  glyph.offsetX = std::min(minX, 0);
-
-  SDL_Surface* bitmap =
-      TTF_RenderGlyph32_Solid(font_.font, codePoint, SDL_Color{255, 255, 255, 255});
-  if (bitmap == nullptr) {
+  SurfacePtr solid(TTF_RenderGlyph32_Solid(font.font, codePoint, SDL_Color{255, 255, 255, 255}));
+  if (!solid) {
     return glyph;
   }
   // The solid bitmap has one colour on a colour-keyed background; the
   // conversion keeps the key as alpha 0, so the glyph's pixels are opaque
   // white and the rest transparent.
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(bitmap, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(bitmap);
-  if (argb == nullptr) {
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(solid.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) {
     return glyph;
   }
   const std::optional<SDL_Rect> ink = InkOf(*argb);
-  if (ink && atlas_.Add(*argb, *ink, &glyph.page, &glyph.source)) {
-    glyph.offsetX += ink->x;
-    glyph.offsetY = ink->y;
-  } else {
-    glyph.page = -1;  // a space, or a glyph the atlas could not take
+  if (!ink) {
+    return glyph;
   }
-  SDL_FreeSurface(argb);
+  glyph.ink = *ink;
+  // SDL_ttf lays a glyph with a negative left bearing out left of the pen.
+  glyph.offsetX = std::min(minX, 0) + ink->x;
+  glyph.offsetY = ink->y;
+  glyph.bitmap = std::move(argb);
   return glyph;
 }
 

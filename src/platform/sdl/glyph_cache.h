@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,28 @@ struct SharedFont {
 
   bool Use(int px);
 };
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// One glyph as the kit draws it: SDL_ttf's solid bitmap (no anti-aliasing),
+// placed as SDL_ttf lays out a string without kerning.
+struct RasterisedGlyph {
+  // ARGB8888, the glyph's pixels opaque white and the rest transparent; null
+  // when the glyph has no ink (a space) or could not be rasterised.
+  SurfacePtr bitmap;
+  SDL_Rect ink{};   // the smallest part of bitmap that holds every opaque pixel
+  int offsetX = 0;  // from the pen position to the left edge of the ink
+  int offsetY = 0;  // from the top of the text's cell to the top of the ink
+  int advance = 0;  // from this glyph's pen position to the next one's
+};
+
+// Rasterises one character at the given size. Every kit that shows the
+// desktop's glyphs takes them from here: the SDL kit's caches, and the atlas
+// built for the web kit.
+RasterisedGlyph RasteriseGlyph(SharedFont& font, int sizePx, char32_t codePoint);
 
 // The glyphs of the font at one size. The layout matches SDL_ttf's own for
 // the same string: the same solid bitmaps (no anti-aliasing) at the same pen

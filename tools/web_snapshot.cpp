@@ -1,0 +1,91 @@
+// The web kit's counterpart of minigame-snapshot, for the test that the
+// browser shows the desktop's pixels: the game on the web kit, driven by a
+// key script through the page's own key events, unpaced, with a fixed seed.
+// Built only into the test page; the shipped page has no way to fix the
+// seed or feed keys.
+//
+//   Module.arguments = [--seed N] KEYS NAME@FRAME...
+//
+// (KEYS a file in the page's memory file system) keeps the canvas as it is
+// shown at the end of FRAME in Module.shownFrames[NAME], and sets
+// Module.snapshotStatus once done: 0 for success.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "key_script.h"
+#include "platform/kit.h"
+#include "platform/web/browser.h"
+#include "platform/web/kit_internal.h"
+
+EM_JS(void, web_snapshot_finish, (int status), { Module.snapshotStatus = status; });
+
+namespace {
+
+void Finish(int status) {
+  web_snapshot_finish(status);
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: minigame-web-snapshot [--seed N] KEYS NAME@FRAME...\n");
+  Finish(2);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned seed = 1;
+  int next = 1;
+  if (argc > 2 && std::string(argv[1]) == "--seed") {
+    seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    next = 3;
+  }
+  if (argc - next < 2) {
+    return Usage();
+  }
+  std::string error;
+  const auto script = keyscript::Read(argv[next], &error);
+  if (!script) {
+    std::fprintf(stderr, "minigame-web-snapshot: %s\n", error.c_str());
+    Finish(2);
+    return 2;
+  }
+  std::map<int, std::string> pictures;  // frame -> name
+  for (int i = next + 1; i < argc; ++i) {
+    const std::string wanted = argv[i];
+    const auto at = wanted.find('@');
+    if (at == std::string::npos || at == 0) {
+      return Usage();
+    }
+    pictures[std::atoi(wanted.c_str() + at + 1)] = wanted.substr(0, at);
+  }
+  const int lastFrame = pictures.rbegin()->first;
+
+  kit::FixRandomSeed(seed);
+  kit::SetPacing(false);
+  kit::SetFrameHooks({
+      .beforeEvents =
+          [&](int frame) {
+            if (frame > lastFrame) {
+              kit::RequestClose();
+              return;
+            }
+            kit::HoldKeys(keyscript::KeysAt(*script, frame));
+          },
+      .beforePresent = nullptr,
+      .afterPresent =
+          [&](int frame) {
+            const auto picture = pictures.find(frame);
+            if (picture != pictures.end()) {
+              kit::browser::KeepShownFrame(picture->second);
+            }
+          },
+  });
+  WinMain(nullptr, nullptr, nullptr, 0);
+  Finish(0);
+  return 0;
+}
