@@ -1,6 +1,11 @@
-// The SDL kit picks a font that has every character in its list; this keeps
-// that list in step with what the screens draw.
+// The SDL kit picks a font that has every character in its list and
+// prepares every glyph at every size in its list; this keeps both lists in
+// step with what the screens draw.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "game/frame.h"
 #include "platform/common/game_characters.h"
@@ -10,7 +15,9 @@
 
 namespace {
 
-TEST(Characters, TheFontListHasEveryCharacterTheScreensDraw) {
+// Draws every screen in each of its looks: both menu cursors, the page, and
+// a game frame per kind with its catch, its popup and game over.
+void DrawEveryScreen() {
   support::ResetProgram();
   MenuDraw();
   cursor = 1;
@@ -23,6 +30,10 @@ TEST(Characters, TheFontListHasEveryCharacterTheScreensDraw) {
     game.timeLeft = 1;  // a catch, then game over in the same frame
     GameFrame();
   }
+}
+
+TEST(Characters, TheFontListHasEveryCharacterTheScreensDraw) {
+  DrawEveryScreen();
   std::u32string known;
   for (std::string_view rest = kit::kGameCharacters; !rest.empty();) {
     known.push_back(kit::PopCodePoint(rest));
@@ -37,6 +48,22 @@ TEST(Characters, TheFontListHasEveryCharacterTheScreensDraw) {
     }
   }
   EXPECT_GT(texts, 30);
+}
+
+TEST(Characters, TheSizeListHasEverySizeTheScreensDrawAtAndNoOther) {
+  DrawEveryScreen();
+  std::set<int> drawn;
+  for (const testkit::Call& call : testkit::CallsOf({"SetFontSize"})) {
+    drawn.insert(call.args.at(0));
+  }
+  const std::set<int> listed(kit::kGameFontSizesPx.begin(), kit::kGameFontSizesPx.end());
+  std::vector<int> unprepared;
+  std::vector<int> unused;
+  std::ranges::set_difference(drawn, listed, std::back_inserter(unprepared));
+  std::ranges::set_difference(listed, drawn, std::back_inserter(unused));
+  EXPECT_EQ(unprepared, std::vector<int>{}) << "sizes drawn at that the kit does not prepare";
+  // A size nobody draws at costs every start its glyphs.
+  EXPECT_EQ(unused, std::vector<int>{}) << "sizes the kit prepares that nothing draws at";
 }
 
 }  // namespace

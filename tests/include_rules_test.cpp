@@ -1,0 +1,148 @@
+// The kit header is the only door: the game's code (src/main, src/screens,
+// src/game) includes platform/kit.h, its own headers and the standard
+// library, nothing else, so that it builds unchanged against every kit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = fs::weakly_canonical(MINIGAME_SOURCE_DIR);
+const char* const kGameDirs[] = {"main", "screens", "game"};
+
+// The headers of the C++20 standard library, the C library's among them.
+const std::set<std::string, std::less<>> kStandardHeaders{
+    "algorithm", "any", "array", "atomic", "barrier", "bit", "bitset", "charconv", "chrono",
+    "codecvt", "compare", "complex", "concepts", "condition_variable", "coroutine", "deque",
+    "exception", "execution", "filesystem", "format", "forward_list", "fstream", "functional",
+    "future", "initializer_list", "iomanip", "ios", "iosfwd", "iostream", "istream", "iterator",
+    "latch", "limits", "list", "locale", "map", "memory", "memory_resource", "mutex", "new",
+    "numbers", "numeric", "optional", "ostream", "queue", "random", "ranges", "ratio", "regex",
+    "scoped_allocator", "semaphore", "set", "shared_mutex", "source_location", "span", "sstream",
+    "stack", "stdexcept", "stop_token", "streambuf", "string", "string_view", "syncstream",
+    "system_error", "thread", "tuple", "type_traits", "typeindex", "typeinfo", "unordered_map",
+    "unordered_set", "utility", "valarray", "variant", "vector", "version",
+    // The C library, as <cname> and as <name.h>.
+    "cassert", "cctype", "cerrno", "cfenv", "cfloat", "cinttypes", "climits", "clocale", "cmath",
+    "csetjmp", "csignal", "cstdarg", "cstddef", "cstdint", "cstdio", "cstdlib", "cstring", "ctime",
+    "cuchar", "cwchar", "cwctype", "assert.h", "ctype.h", "errno.h", "fenv.h", "float.h",
+    "inttypes.h", "limits.h", "locale.h", "math.h", "setjmp.h", "signal.h", "stdarg.h", "stddef.h",
+    "stdint.h", "stdio.h", "stdlib.h", "string.h", "time.h", "uchar.h", "wchar.h", "wctype.h"};
+
+bool IsGameFile(const fs::path& path) {
+  const fs::path relative = path.lexically_relative(kSourceDir);
+  return std::any_of(std::begin(kGameDirs), std::end(kGameDirs),
+                     [&](const char* dir) { return *relative.begin() == dir; });
+}
+
+// Where the compiler finds a quoted include: beside the including file
+// first, then under src/, the include directory. Empty when it is in
+// neither.
+fs::path Resolve(const fs::path& includer, const std::string& name) {
+  for (const fs::path& base : {includer.parent_path(), kSourceDir}) {
+    const fs::path candidate = base / name;
+    if (fs::is_regular_file(candidate)) {
+      return fs::weakly_canonical(candidate);
+    }
+  }
+  return {};
+}
+
+const std::regex kInclude(R"(^\s*#\s*include\b\s*(.*?)\s*(//.*)?$)");
+
+// What is wrong with one include line of a file of the game, or nothing.
+std::string Judge(const fs::path& file, const std::string& line) {
+  static const std::regex angled(R"(^<([^>]+)>$)");
+  static const std::regex quoted(R"re(^"([^"]+)"$)re");
+  std::smatch directive;
+  if (!std::regex_match(line, directive, kInclude)) {
+    return "not an include line";
+  }
+  const std::string target = directive[1];
+  std::smatch name;
+  if (std::regex_match(target, name, angled)) {
+    return kStandardHeaders.contains(name[1].str()) ? "" : target + " is not the standard library";
+  }
+  if (!std::regex_match(target, name, quoted)) {
+    return target + " is not a header name";
+  }
+  const fs::path found = Resolve(file, name[1]);
+  if (found.empty()) {
+    return target + " is found neither beside the file nor under src/";
+  }
+  if (found == fs::weakly_canonical(kSourceDir / "platform/kit.h") || IsGameFile(found)) {
+    return {};
+  }
+  return target + " is neither the kit header nor the game's own";
+}
+
+// Every include of the game's code that breaks the rule, as "file:line:
+// why", and the number of includes looked at.
+std::vector<std::string> Violations(int* includes) {
+  std::vector<std::string> found;
+  for (const char* dir : kGameDirs) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / dir)) {
+      const fs::path& path = entry.path();
+      if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) {
+        continue;
+      }
+      std::ifstream source(path);
+      std::string line;
+      for (int number = 1; std::getline(source, line); ++number) {
+        if (!std::regex_match(line, kInclude)) {
+          continue;
+        }
+        *includes += 1;
+        const std::string wrong = Judge(fs::weakly_canonical(path), line);
+        if (!wrong.empty()) {
+          found.push_back(path.lexically_relative(kSourceDir).string() + ":" +
+                          std::to_string(number) + ": " + wrong);
+        }
+      }
+    }
+  }
+  return found;
+}
+
+TEST(IncludeRules, TheGamesCodeIncludesOnlyTheKitHeaderItsOwnAndTheStandardLibrary) {
+  int includes = 0;
+  EXPECT_EQ(Violations(&includes), std::vector<std::string>{});
+  EXPECT_GT(includes, 20) << "the scan of " << kSourceDir << " found too few includes to judge";
+}
+
+TEST(IncludeRules, JudgeTellsTheDoorFromEveryOtherWay) {
+  const fs::path frame = fs::weakly_canonical(kSourceDir / "game/frame.cpp");
+  struct Case {
+    const char* line;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"#include \"platform/kit.h\"", true},
+      {"#include \"game/state.h\"", true},
+      {"#include \"frame.h\"", true},  // beside the including file
+      {"#include \"main/rgb.h\"", true},
+      {"#include <vector>", true},
+      {"  #  include <cstdint>  // fixed widths", true},
+      {"#include <SDL.h>", false},
+      {"#include <SDL2/SDL.h>", false},
+      {"#include \"platform/sdl/key_map.h\"", false},
+      {"#include \"platform/common/game_characters.h\"", false},
+      {"#include \"../platform/sdl/key_map.h\"", false},
+      {"#include \"key_script.h\"", false},  // a tool's, not under src/
+      {"#include <game/state.h>", false},
+      {"#include KIT_HEADER", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Judge(frame, c.line).empty(), c.allowed) << c.line << ": " << Judge(frame, c.line);
+  }
+}
+
+}  // namespace
