@@ -1,10 +1,17 @@
 // The floor: an SDL program that only clears and presents the game's window,
 // the least any frame of the game can cost.
 //
-//   minigame-bench-floor window SECONDS   paced to 60 frames per second; the
-//                                         same line of figures as the game's
-//   minigame-bench-floor frames COUNT     as fast as it goes; the median and
-//                                         90th percentile of a frame, in µs
+//   minigame-bench-floor window SECONDS [PATH]   paced to 60 frames per second;
+//                                                the same line of figures as
+//                                                the game's
+//   minigame-bench-floor frames COUNT [PATH]     as fast as it goes; the median
+//                                                and 90th percentile of a
+//                                                frame, in µs
+//
+// PATH is how it draws, as the kit can: "opengl" (an accelerated renderer on
+// an OpenGL window, with vsync) or "surface" (SDL's software renderer into
+// the window's surface in memory). Without it the floor takes the kit's own
+// choice for this machine.
 #include <SDL.h>
 
 #include <cstdio>
@@ -14,17 +21,19 @@
 #include <vector>
 
 #include "platform/common/frame_pacer.h"
+#include "platform/sdl/drawing_path.h"
 #include "stats.h"
 
 namespace {
 
 constexpr int kMeasureFromFrame = 90;
 
-SDL_Renderer* CreateRenderer(SDL_Window* window) {
-  // The same choice as the game's kit.
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool opengl) {
+  if (opengl) {
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 bool EmptyFrame(SDL_Renderer* renderer) {
@@ -42,19 +51,21 @@ bool EmptyFrame(SDL_Renderer* renderer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: minigame-bench-floor window SECONDS | frames COUNT\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr,
+                 "usage: minigame-bench-floor window SECONDS | frames COUNT [opengl|surface]\n");
     return 2;
   }
   const std::string mode = argv[1];
   const int amount = std::atoi(argv[2]);
+  const bool opengl = argc == 4 ? std::string(argv[3]) == "opengl" : kit::UseAcceleratedRenderer();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "minigame-bench-floor: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window =
-      SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
-  SDL_Renderer* renderer = window != nullptr ? CreateRenderer(window) : nullptr;
+  SDL_Window* window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        640, 480, opengl ? SDL_WINDOW_OPENGL : 0);
+  SDL_Renderer* renderer = window != nullptr ? CreateRenderer(window, opengl) : nullptr;
   if (renderer == nullptr) {
     std::fprintf(stderr, "minigame-bench-floor: %s\n", SDL_GetError());
     return 1;

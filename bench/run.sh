@@ -49,19 +49,25 @@ export DISPLAY=":$display" SDL_VIDEODRIVER=x11
 
 launch() { MINIGAME_BENCH_T0="$(date +%s%N)" "$@"; }
 
-echo
-echo "2.-5. In a real window under Xvfb, ${seconds} s on the game screen (the floor: an empty window)"
-game="$(launch "$bin/minigame-bench-window" "$seconds")"
-floor="$(launch "$bin/minigame-bench-floor" window "$seconds")"
-for name in cpu_per_s peak_rss_kb fps p1_ms p50_ms p99_ms within_2ms; do
-  g="$(echo "$game" | field $name)"
-  f="$(echo "$floor" | field $name)"
-  printf '   %-12s game %10s   floor %10s   ×%s\n' "$name" "$g" "$f" "$(ratio "$g" "$f")"
+# The two drawing paths: the one the kit takes here without a GPU (SDL's
+# software renderer into the window surface) and the OpenGL one it takes on
+# a GPU (here Mesa's llvmpipe), each beside a floor that draws the same way.
+renderer_of() { [ "$1" = surface ] && echo software || echo opengl; }
+for path in surface opengl; do
+  echo
+  echo "2.-5. In a real window under Xvfb, ${seconds} s on the game screen, $path path (the floor: an empty window drawn the same way)"
+  game="$(SDL_RENDER_DRIVER="$(renderer_of $path)" launch "$bin/minigame-bench-window" "$seconds")"
+  floor="$(launch "$bin/minigame-bench-floor" window "$seconds" "$path")"
+  for name in cpu_per_s peak_rss_kb fps p1_ms p50_ms p99_ms within_2ms; do
+    g="$(echo "$game" | field $name)"
+    f="$(echo "$floor" | field $name)"
+    printf '   %-12s game %10s   floor %10s   ×%s\n' "$name" "$g" "$f" "$(ratio "$g" "$f")"
+  done
+  starts() {
+    for run in 1 2 3 4 5 6 7; do launch "$@" | field startup_ms; done | sort -n | sed -n 4p
+  }
+  g="$(SDL_RENDER_DRIVER="$(renderer_of $path)" starts "$bin/minigame-bench-window" 1)"
+  f="$(starts "$bin/minigame-bench-floor" window 1 "$path")"
+  printf '   %-12s game %10s   floor %10s   +%s ms (median of 7, exec to first present)\n' \
+    startup_ms "$g" "$f" "$(awk -v a="$g" -v b="$f" 'BEGIN { printf "%.1f", a - b }')"
 done
-starts() {
-  for run in 1 2 3 4 5 6 7; do launch "$@" | field startup_ms; done | sort -n | sed -n 4p
-}
-g="$(starts "$bin/minigame-bench-window" 1)"
-f="$(starts "$bin/minigame-bench-floor" window 1)"
-printf '   %-12s game %10s   floor %10s   +%s ms (median of 7, exec to first present)\n' \
-  startup_ms "$g" "$f" "$(awk -v a="$g" -v b="$f" 'BEGIN { printf "%.1f", a - b }')"

@@ -4,7 +4,9 @@
 // Text is queued as it is drawn and goes out in one call when the frame is
 // cleared or shown (see glyph_cache.h). ScreenFlip shows the frame and then
 // holds the loop to 60 frames per second: vsync is the clock where it holds
-// that rate, the frame pacer's deadline elsewhere. The time a frame waits
+// that rate, the frame pacer's deadline elsewhere. Where vsync is the clock
+// the next frame still begins late, just in time for the next refresh, so
+// that the input it reads shows as soon as it can. The time a frame waits
 // for its deadline is used first to rasterise glyphs ahead of need, so that
 // after the first second no frame rasterises any.
 #include <SDL.h>
@@ -83,14 +85,24 @@ int ScreenFlip() {
   if (config.hooks.beforePresent) {
     config.hooks.beforePresent(frame);
   }
+  if (session->wakeup && session->woke != 0) {
+    session->wakeup->Measure(session->askedWake, session->woke, SDL_GetPerformanceCounter());
+  }
   SDL_RenderPresent(session->renderer.get());
   if (config.hooks.afterPresent) {
     config.hooks.afterPresent(frame);
   }
   const Uint64 now = SDL_GetPerformanceCounter();
-  const Uint64 until = config.pacing ? session->pacer->WaitUntil(now) : now;
+  Uint64 until = config.pacing ? session->pacer->WaitUntil(now) : now;
+  // Vsync held this present: the next frame reads its input just in time
+  // for the next refresh instead of at once (see vsync_wakeup.h).
+  if (config.pacing && session->wakeup && until == now) {
+    until = session->wakeup->WakeAt(now);
+  }
   kit::PrepareGlyphs(*session, until);
   kit::SleepUntil(until);
+  session->askedWake = until;
+  session->woke = SDL_GetPerformanceCounter();
   return 0;
 }
 

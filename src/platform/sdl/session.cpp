@@ -194,8 +194,11 @@ bool Start(const Config& config, Session& session) {
     session.preparing.push_back(CacheFor(session, sizePx, kGameCharacters));
   }
 
-  session.pacer.emplace(SDL_GetPerformanceFrequency(), kFramesPerSecond,
-                        VsyncHoldsFrameRate(session));
+  const bool vsyncIsTheClock = VsyncHoldsFrameRate(session);
+  session.pacer.emplace(SDL_GetPerformanceFrequency(), kFramesPerSecond, vsyncIsTheClock);
+  if (vsyncIsTheClock) {
+    session.wakeup.emplace(SDL_GetPerformanceFrequency(), kFramesPerSecond);
+  }
   const auto epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
   session.random.seed(config.fixedSeed ? *config.fixedSeed

@@ -26,6 +26,7 @@
 
 #include "platform/common/frame_pacer.h"
 #include "platform/common/keyboard.h"
+#include "platform/common/vsync_wakeup.h"
 #include "platform/sdl/font_lookup.h"
 #include "platform/sdl/glyph_cache.h"
 #include "platform/sdl/instance_lock.h"
@@ -100,6 +101,9 @@ struct Session {
   std::map<int, std::unique_ptr<GlyphCache>> caches;  // by pixel size
   std::vector<GlyphCache*> preparing;  // caches with glyphs still to rasterise ahead of need
   std::optional<FramePacer> pacer;
+  std::optional<VsyncWakeup> wakeup;  // only where vsync is the clock
+  Uint64 askedWake = 0;               // the end of the last frame's sleep, as asked
+  Uint64 woke = 0;                    // and as it came
   std::mt19937 random;
 
   int fontSizePx = kDefaultFontSizePx;
