@@ -108,7 +108,7 @@ TEST(GameInput, EscMidMoveLeavesTheStarBetweenColumnsUntilTheGameIsEnteredAgain)
   EXPECT_EQ(states[22].playerX, 352);
 }
 
-TEST(GameInput, EscKeepsEverythingButScoreAndTime) {
+TEST(GameInput, EscPressedOrHeldKeepsEverythingButScoreAndTime) {
   GameState state = AtX(96);
   state.score = -30;
   state.timeLeft = 0;
@@ -116,14 +116,19 @@ TEST(GameInput, EscKeepsEverythingButScoreAndTime) {
   state.direction = MoveDirection::Left;
   state.currentKind = ShapeKind::UpTriangle;
   state.shapes[3] = {160, 200};
-  StartOnGame(state);
-  ScriptKeys({{0, {kScanEscape}}});
-  PlayFrames(1);
-  GameState expected = state;
-  expected.score = 0;
-  expected.timeLeft = kGameAfterEscFrames;
-  EXPECT_EQ(screen, Screen::Menu);
-  EXPECT_EQ(game, expected);
+  // Frames Esc has been down before this one: none, or held since before
+  // the game was entered, which leaves the game all the same.
+  for (std::int32_t heldBefore : {0, 1, 40}) {
+    StartOnGame(state);
+    KeyHoldFrames[kScanEscape] = heldBefore;
+    ScriptKeys({{0, {kScanEscape}}});
+    PlayFrames(1);
+    GameState expected = state;
+    expected.score = 0;
+    expected.timeLeft = kGameAfterEscFrames;
+    EXPECT_EQ(screen, Screen::Menu) << "Esc held " << heldBefore << " frames before";
+    EXPECT_EQ(game, expected) << "Esc held " << heldBefore << " frames before";
+  }
 }
 
 }  // namespace

@@ -138,14 +138,41 @@ TEST(FrameLoop, EnterDrawsTheChosenScreenInTheSameFrame) {
   EXPECT_EQ(checks[2].op, "CheckHitKey");
 }
 
-TEST(FrameLoop, EscOnTheTutorialPageReturnsToTheMenuInThatFrame) {
-  ResetProgram();
-  cursor = 1;
-  ScriptKeys({{0, {kScanReturn}}, {1, {kScanEscape}}, {2, {}}});
-  testkit::RunFrames(3);
-  EXPECT_EQ(TextsOfFrame(0).at(1), "＊遊び方＊");  // drawn once
-  EXPECT_EQ(TextsOfFrame(1).at(0), "☆サンプルミニゲーム(p*･ω･)p☆");
-  EXPECT_EQ(screen, Screen::Menu);
+TEST(FrameLoop, EscOnTheTutorialPageOrInTheGameReturnsToTheMenuInThatFrame) {
+  struct Case {
+    const char* name;
+    MenuCursor entry;
+    int openedFrame;  // Enter opens the entry here; Esc is down in the next frame
+    support::KeyChanges keys;
+  };
+  // Esc counts while it is down, not only in the frame it goes down: held
+  // through the menu, it still leaves the screen entered meanwhile.
+  const support::KeyChanges pressed{{0, {kScanReturn}}, {1, {kScanEscape}}, {2, {}}};
+  const support::KeyChanges held{
+      {0, {kScanEscape}}, {2, {kScanEscape, kScanReturn}}, {3, {kScanEscape}}, {4, {}}};
+  const std::vector<Case> cases{
+      {"tutorial, Esc pressed", 1, 0, pressed},
+      {"tutorial, Esc held since the menu", 1, 2, held},
+      {"game, Esc pressed", 0, 0, pressed},
+      {"game, Esc held since the menu", 0, 2, held},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProgram();
+    cursor = c.entry;
+    ScriptKeys(c.keys);
+    testkit::RunFrames(c.openedFrame + 3);
+    const auto opened = TextsOfFrame(c.openedFrame);
+    if (c.entry == 1) {
+      EXPECT_EQ(opened.at(1), "＊遊び方＊");  // drawn once
+    } else {
+      EXPECT_NE(std::find(opened.begin(), opened.end(), "スコア:0"), opened.end());
+      EXPECT_EQ(game.score, 0);
+      EXPECT_EQ(game.timeLeft, kGameAfterEscFrames);
+    }
+    EXPECT_EQ(TextsOfFrame(c.openedFrame + 1).at(0), "☆サンプルミニゲーム(p*･ω･)p☆");
+    EXPECT_EQ(screen, Screen::Menu);
+  }
 }
 
 TEST(FrameLoop, EscOnTheMenuChangesNothing) {
