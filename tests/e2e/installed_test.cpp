@@ -22,10 +22,11 @@ std::string BinaryUnderTest() {
 TEST(InstalledGame, OpensItsWindowUnderItsAppIdAndClosesWithStatusZero) {
   const std::string binary = BinaryUnderTest();
   ASSERT_TRUE(std::ifstream(binary).good()) << binary;
+  LockScope scope;
   XServer x;
   const std::string runtime = MakePrivateDirectory();
-  auto game = StartGame(binary, x, runtime);
-  const auto window = x.WaitForWindow("DxLib", std::chrono::seconds(10));
+  auto game = StartGame(binary, x, scope, runtime);
+  const auto window = x.WaitForWindow("DxLib", game->pid(), 10s);
   ASSERT_TRUE(window.has_value()) << game->Stderr();
 
   XClassHint hint{};
@@ -37,7 +38,7 @@ TEST(InstalledGame, OpensItsWindowUnderItsAppIdAndClosesWithStatusZero) {
   EXPECT_GE(CountNear(pixels, 55, 120, 600, 154, {255, 255, 0}), 20);  // the menu's title
 
   x.RequestClose(*window);
-  EXPECT_EQ(game->WaitFor(std::chrono::seconds(5)), std::optional<int>(0)) << game->Stderr();
+  EXPECT_EQ(game->WaitFor(5s), std::optional<int>(0)) << game->Stderr();
   ASSERT_EQ(std::system(("rm -rf '" + runtime + "'").c_str()), 0);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 // clang-format on
 #include <signal.h>
@@ -26,6 +25,10 @@ constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kMagenta{255, 0, 255};
 constexpr Rgb kSalmon{255, 120, 110};
+
+// How long a game may take to open its window, and to end once asked to.
+constexpr auto kStartLimit = 10s;
+constexpr auto kEndLimit = 5s;
 
 // A region of the window that some text in one colour covers, at least in
 // part: a change of font version moves a glyph's pixels, not its place.
@@ -50,6 +53,24 @@ const Region kCursorOnGame{"⇒ beside ゲーム", 350, 300, 370, 320, kGreen};
 const Region kCursorOnTutorial{"⇒ beside チュートリアル", 350, 330, 370, 350, kGreen};
 const Region kTitle{"the title", 55, 120, 600, 154, kYellow};
 
+// What the game writes on standard error when it cannot go on: one line.
+void ExpectOneLineOfItsOwn(const std::string& said) {
+  EXPECT_EQ(said.rfind("minigame: ", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// One step of a test's loop, named in its failures, a failed X request
+// included; false once the test has failed, to stop the loop there.
+bool Step(const std::string& context, const std::function<void()>& body) {
+  SCOPED_TRACE(context);
+  try {
+    body();
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what();
+  }
+  return !::testing::Test::HasFailure();
+}
+
 class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override { runtime_ = MakePrivateDirectory(); }
@@ -58,24 +79,30 @@ class RealWindow : public ::testing::Test {
     ASSERT_EQ(std::system(("rm -rf '" + runtime_ + "'").c_str()), 0);
   }
 
-  // Starts the game and waits for its window, which then has the keyboard.
-  Window Start() {
-    game_ = StartGame(MINIGAME_BINARY, x_, runtime_);
-    const auto window = x_.WaitForWindow("DxLib", 10s);
+  // Starts the game once the last one has ended, and waits for its window
+  // to show its first frames; the window then has the keyboard.
+  Window Start(std::vector<int> closedStreams = {}) {
+    if (game_ && !game_->WaitFor(kEndLimit)) {
+      ADD_FAILURE() << "the last game is still running";
+      return 0;
+    }
+    game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_, {}, std::move(closedStreams));
+    const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
     if (!window) {
       ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
       return 0;
     }
     x_.Focus(*window);
-    std::this_thread::sleep_for(100ms);
     return *window;
   }
 
+  // The window once the frames after the last key have been shown.
   std::vector<Rgb> Look(Window window) {
-    std::this_thread::sleep_for(150ms);  // a few frames after the last key
+    x_.WaitForPresents(window, 2);
     return x_.Capture(window);
   }
 
+  LockScope scope_;
   XServer x_;
   std::string runtime_;
   std::unique_ptr<Process> game_;
@@ -84,8 +111,7 @@ class RealWindow : public ::testing::Test {
 TEST_F(RealWindow, TheMenuShowsItsTextsInTheirColours) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(x_.display(), window, &attributes);
+  const XWindowAttributes attributes = x_.Attributes(window);
   EXPECT_EQ(attributes.width, 640);
   EXPECT_EQ(attributes.height, 480);
   const auto pixels = Look(window);
@@ -102,12 +128,12 @@ TEST_F(RealWindow, TheMenuShowsItsTextsInTheirColours) {
 TEST_F(RealWindow, DownMovesTheCursorAndEnterOpensTheTutorialUntilEsc) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  x_.Tap(XK_Down);
+  x_.Tap(window, XK_Down);
   auto pixels = Look(window);
   ExpectDrawn(pixels, {kCursorOnTutorial});
   ExpectNotDrawn(pixels, kCursorOnGame);
 
-  x_.Tap(XK_Return);
+  x_.Tap(window, XK_Return);
   pixels = Look(window);
   ExpectDrawn(pixels, {{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta},
                        {"the Esc line", 0, 0, 330, 18, kWhite},
@@ -115,7 +141,7 @@ TEST_F(RealWindow, DownMovesTheCursorAndEnterOpensTheTutorialUntilEsc) {
                        {"■", 0, 100, 17, 117, kGreen}});
   ExpectNotDrawn(pixels, kTitle);
 
-  x_.Tap(XK_Escape);
+  x_.Tap(window, XK_Escape);
   pixels = Look(window);
   ExpectDrawn(pixels, {kTitle, kCursorOnTutorial});
 }
@@ -127,9 +153,14 @@ struct Symbol {
   int top;
 };
 
+constexpr int kFieldTop = 40;
+constexpr int kFieldBottom = 440;
+
+// The topmost row of a symbol's pixels in the field (kFieldTop for one that
+// reaches above it).
 std::optional<Symbol> FindSymbol(const std::vector<Rgb>& pixels) {
   for (Rgb colour : {kRed, kGreen, kBlue}) {
-    for (int y = 40; y < 440; ++y) {
+    for (int y = kFieldTop; y < kFieldBottom; ++y) {
       if (CountNear(pixels, 32, y, 608, y + 1, colour, 8) > 0) {
         return Symbol{colour, y};
       }
@@ -141,7 +172,7 @@ std::optional<Symbol> FindSymbol(const std::vector<Rgb>& pixels) {
 TEST_F(RealWindow, TheGameShowsTheStarTheHudTheBorderAndFallingSymbols) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  x_.Tap(XK_Return);
+  x_.Tap(window, XK_Return);
   auto pixels = Look(window);
   ExpectDrawn(pixels, {{"the white star at (320, 448)", 320, 448, 352, 480, kWhite},
                        {"the score", 0, 0, 80, 18, kWhite},
@@ -152,23 +183,25 @@ TEST_F(RealWindow, TheGameShowsTheStarTheHudTheBorderAndFallingSymbols) {
   ExpectNotDrawn(pixels, kTitle);
 
   // Each kind's first fall is hidden, so a symbol shows by the fifth fall at
-  // the latest, about eight seconds in; then it moves down.
+  // the latest, about eight seconds in. One wholly below the HUD and high
+  // enough to fall on for a few frames (5 pixels each) before it lands will
+  // do.
+  constexpr int kHighestTop = 300;
+  constexpr int kFramesBetween = 4;
+  const auto fallingFreely = [&](const std::optional<Symbol>& symbol) {
+    return symbol && symbol->top > kFieldTop && symbol->top <= kHighestTop;
+  };
   std::optional<Symbol> first;
   const auto end = Clock::now() + 25s;
-  while (!first && Clock::now() < end) {
+  while (!fallingFreely(first) && Clock::now() < end) {
+    x_.WaitForPresents(window, 1);
     first = FindSymbol(x_.Capture(window));
-    std::this_thread::sleep_for(50ms);
   }
-  ASSERT_TRUE(first.has_value()) << "no symbol fell";
-  if (first->top > 300) {  // about to land: wait for the next one, high up
-    std::this_thread::sleep_for(800ms);
-    first = FindSymbol(x_.Capture(window));
-    ASSERT_TRUE(first.has_value());
-  }
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(fallingFreely(first)) << "no symbol fell";
+  x_.WaitForPresents(window, kFramesBetween);
   const auto later = FindSymbol(x_.Capture(window));
   ASSERT_TRUE(later.has_value());
-  EXPECT_GT(later->top, first->top);
+  EXPECT_GE(later->top, first->top + kFramesBetween * 5);
 }
 
 TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZeroActiveOrNot) {
@@ -178,110 +211,174 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZeroActiveOrNot) {
     bool inGame;
     Away away;
     bool signal;
+    int runs;  // in a row, each with a new game: a close once went missing now and then
   };
   const std::vector<Case> cases{
-      {"closed on the menu", false, Away::No, false},
-      {"closed in the game", true, Away::No, false},
-      {"SIGTERM in the game", true, Away::No, true},
-      {"SIGTERM, another window focused", true, Away::Focus, true},
-      {"SIGTERM, minimised", true, Away::Minimised, true},
+      {"closed on the menu", false, Away::No, false, 1},
+      {"closed while the game screen draws", true, Away::No, false, 1},
+      {"closed in the game, another window focused", true, Away::Focus, false, 30},
+      {"closed on the menu, minimised", false, Away::Minimised, false, 30},
+      {"SIGTERM in the game", true, Away::No, true, 1},
+      {"SIGTERM, another window focused", true, Away::Focus, true, 1},
+      {"SIGTERM, minimised", true, Away::Minimised, true, 1},
   };
+  const Window other = x_.CreateOtherWindow();
   for (const Case& c : cases) {
-    const Window window = Start();
-    ASSERT_NE(window, 0u) << c.name;
-    if (c.inGame) {
-      x_.Tap(XK_Return);
+    for (int run = 1; run <= c.runs; ++run) {
+      const bool ok = Step(std::string(c.name) + ", run " + std::to_string(run), [&] {
+        const Window window = Start();
+        ASSERT_NE(window, 0u);
+        if (c.inGame) {
+          x_.Tap(window, XK_Return);
+        }
+        if (c.away == Away::Focus) {
+          x_.Focus(other);
+        } else if (c.away == Away::Minimised) {
+          x_.Unmap(window);
+        }
+        // An inactive game waits for events: the stop must wake it.
+        if (c.away != Away::No) {
+          ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game did not wait";
+        }
+        if (c.signal) {
+          game_->Signal(SIGTERM);
+        } else {
+          x_.RequestClose(window);
+        }
+        const auto status = game_->WaitFor(kEndLimit);
+        ASSERT_EQ(status, std::optional<int>(0)) << game_->Stderr();
+      });
+      if (!ok) {
+        return;
+      }
     }
-    if (c.away == Away::Focus) {
-      x_.Focus(x_.CreateOtherWindow());
-    } else if (c.away == Away::Minimised) {
-      XUnmapWindow(x_.display(), window);
-      XSync(x_.display(), False);
-    }
-    std::this_thread::sleep_for(300ms);
-    if (c.signal) {
-      game_->Signal(SIGTERM);
-    } else {
-      x_.RequestClose(window);
-    }
-    const auto status = game_->WaitFor(5s);
-    EXPECT_EQ(status, std::optional<int>(0)) << c.name << ": " << game_->Stderr();
   }
 }
 
 TEST_F(RealWindow, ASecondInstanceEndsAtOnceUntilTheFirstIsKilled) {
   ASSERT_NE(Start(), 0u);
-  auto second = StartGame(MINIGAME_BINARY, x_, runtime_);
-  EXPECT_EQ(second->WaitFor(5s), std::optional<int>(0)) << second->Stderr();
+  auto second = StartGame(MINIGAME_BINARY, x_, scope_, runtime_);
+  EXPECT_EQ(second->WaitFor(kEndLimit), std::optional<int>(0)) << second->Stderr();
   EXPECT_EQ(x_.WindowsTitled("DxLib").size(), 1u);
 
   game_->Signal(SIGKILL);
-  game_->WaitFor(5s);
-  auto third = StartGame(MINIGAME_BINARY, x_, runtime_);
-  EXPECT_TRUE(x_.WaitForWindow("DxLib", 10s).has_value()) << third->Stderr();
+  game_->WaitFor(kEndLimit);
+  auto third = StartGame(MINIGAME_BINARY, x_, scope_, runtime_);
+  EXPECT_TRUE(x_.WaitForWindow("DxLib", third->pid(), kStartLimit).has_value()) << third->Stderr();
   EXPECT_TRUE(third->Running());
 }
 
 TEST_F(RealWindow, AnInactiveWindowStandsStillAndGoesOnWhenActiveAgain) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  x_.Tap(XK_Return);  // the game, whose time text changes every frame
+  x_.Tap(window, XK_Return);  // the game, whose time text changes every frame
   struct Case {
     const char* name;
     std::function<void()> away;
     std::function<void()> back;
+    bool mapped;  // while away; an unmapped window has no pixels to compare
   };
   const Window other = x_.CreateOtherWindow();
   const std::vector<Case> cases{
-      {"another window has the focus", [&] { x_.Focus(other); }, [&] { x_.Focus(window); }},
-      // What a window manager does to minimise a window.
-      {"minimised",
+      {"another window has the focus", [&] { x_.Focus(other); }, [&] { x_.Focus(window); }, true},
+      {"minimised", [&] { x_.Unmap(window); },
        [&] {
-         XUnmapWindow(x_.display(), window);
-         XSync(x_.display(), False);
-       },
-       [&] {
-         XMapWindow(x_.display(), window);
-         XSync(x_.display(), False);
-         std::this_thread::sleep_for(200ms);
+         x_.Map(window);
          x_.Focus(window);
-       }},
+       },
+       false},
   };
+  constexpr auto kWatched = 2s;
+  constexpr auto kMostCpuWhileWatched = 40ms;
   for (const Case& c : cases) {
-    c.away();
-    std::this_thread::sleep_for(300ms);
-    const double cpuBefore = game_->CpuSeconds();
-    const auto before = x_.Capture(window);
-    std::this_thread::sleep_for(2s);
-    const double cpu = game_->CpuSeconds() - cpuBefore;
-    const auto after = x_.Capture(window);
-    if (!before.empty()) {  // an unmapped window has no pixels to compare
-      EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin(),
-                             [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
-          << c.name << ": the game went on";
-    }
-    EXPECT_LT(cpu, 0.04) << c.name << ": " << cpu << " CPU seconds in 2 s";
+    Step(c.name, [&] {
+      c.away();
+      // The frame under way when the window went inactive may still be
+      // shown; then the game waits.
+      ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game went on using the CPU";
+      const std::size_t shown = x_.Presents(window).size();
+      const auto cpuBefore = game_->Cpu();
+      const auto before = c.mapped ? x_.Capture(window) : std::vector<Rgb>{};
+      std::this_thread::sleep_for(kWatched);
+      const auto cpu = game_->Cpu() - cpuBefore;
+      EXPECT_EQ(x_.Presents(window).size(), shown) << "frames were shown";
+      if (c.mapped) {
+        EXPECT_TRUE(before == x_.Capture(window)) << "the game went on";
+      }
+      EXPECT_LT(cpu, kMostCpuWhileWatched) << cpu.count() << " ns of CPU in 2 s";
 
-    c.back();
-    std::this_thread::sleep_for(300ms);
-    const auto resumed = x_.Capture(window);
-    std::this_thread::sleep_for(200ms);
-    const auto moving = x_.Capture(window);
-    EXPECT_FALSE(std::equal(resumed.begin(), resumed.end(), moving.begin(),
-                            [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }))
-        << c.name << ": the game did not go on";
+      c.back();
+      x_.WaitForPresents(window, 2);
+      const auto resumed = x_.Capture(window);
+      x_.WaitForPresents(window, 2);
+      EXPECT_FALSE(resumed == x_.Capture(window)) << "the game did not go on";
+    });
   }
   EXPECT_TRUE(game_->Running());
 }
 
+// The X connection lost in the middle of the game: no teardown may touch the
+// display then (that crashed or hung the game inside the OpenGL driver now
+// and then), so the game says so in one line and ends with status 1. Many
+// tries, at different moments of a frame, show it holds.
 TEST_F(RealWindow, WhenTheDisplayDiesTheGameEndsWithoutHangingOrCrashing) {
-  ASSERT_NE(Start(), 0u);
-  x_.Tap(XK_Return);
-  std::this_thread::sleep_for(300ms);
-  x_.Kill();
-  const std::optional<int> status = game_->WaitFor(10s);
-  ASSERT_TRUE(status.has_value()) << "the game hangs";
-  EXPECT_LT(*status, 128) << "ended by signal " << *status - 128 << ": " << game_->Stderr();
+  constexpr int kTries = 36;
+  constexpr int kFrameSpread = 5;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    const bool ok = Step("try " + std::to_string(attempt), [&] {
+      XServer x;
+      auto game = StartGame(MINIGAME_BINARY, x, scope_, runtime_);
+      const auto window = x.WaitForWindow("DxLib", game->pid(), kStartLimit);
+      ASSERT_TRUE(window.has_value()) << game->Stderr();
+      x.Focus(*window);
+      x.Tap(*window, XK_Return);
+      x.WaitForPresents(*window, attempt % kFrameSpread);
+      x.Kill();
+      const std::optional<int> status = game->WaitFor(10s);
+      ASSERT_TRUE(status.has_value()) << "the game hangs";
+      EXPECT_EQ(*status, 1) << game->Stderr();
+      ExpectOneLineOfItsOwn(game->Stderr());
+    });
+    if (!ok) {
+      return;
+    }
+  }
+}
+
+// Started as `minigame >&- 2>&-`, the first descriptors the game opens would
+// become its standard streams, and whatever goes to standard error would go
+// into the X connection or a lock; the game must run and end as usual.
+TEST_F(RealWindow, WithItsStandardStreamsClosedTheGameRunsAndEndsAsUsual) {
+  struct Case {
+    const char* name;
+    std::vector<int> closed;
+    bool displayDies;
+    int status;
+  };
+  const std::vector<Case> cases{
+      {"standard output and error closed, window closed", {1, 2}, false, 0},
+      {"every standard stream closed, window closed", {0, 1, 2}, false, 0},
+      {"standard output and error closed, the display dies", {1, 2}, true, 1},
+  };
+  for (const Case& c : cases) {
+    Step(c.name, [&] {
+      XServer x;
+      auto game = StartGame(MINIGAME_BINARY, x, scope_, runtime_, {}, c.closed);
+      const auto window = x.WaitForWindow("DxLib", game->pid(), kStartLimit);
+      const auto status = game->WaitFor(0ms);
+      ASSERT_TRUE(window.has_value()) << "the game opened no window; its status: "
+                                      << (status ? std::to_string(*status) : "running");
+      EXPECT_GE(
+          CountNear(x.Capture(*window), kTitle.x0, kTitle.y0, kTitle.x1, kTitle.y1, kTitle.colour),
+          kTitle.least);
+      if (c.displayDies) {
+        x.Kill();
+      } else {
+        x.RequestClose(*window);
+      }
+      EXPECT_EQ(game->WaitFor(10s), std::optional<int>(c.status));
+    });
+  }
 }
 
 // From start to the end of the loop, valgrind finds no leak and no memory error of
@@ -290,25 +387,28 @@ TEST_F(RealWindow, LeaksNothingAndTouchesNoBadMemoryFromStartToClose) {
 #if defined(MINIGAME_SANITIZED)
   GTEST_SKIP() << "valgrind does not run a program built with AddressSanitizer";
 #else
+  // Everything is slow under valgrind.
+  constexpr auto kSlowLimit = 90s;
   game_ = std::make_unique<Process>(
-      std::vector<std::string>{"valgrind", "--error-exitcode=3", "--leak-check=full",
-                               "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
-                               "--keep-debuginfo=yes", "--suppressions=" VALGRIND_SUPPRESSIONS,
-                               MINIGAME_BINARY},
-      std::map<std::string, std::string>{
-          {"DISPLAY", x_.name()}, {"SDL_VIDEODRIVER", "x11"}, {"XDG_RUNTIME_DIR", runtime_}});
-  const auto window = x_.WaitForWindow("DxLib", 90s);  // everything is slow under valgrind
+      Launch{{"valgrind", "--error-exitcode=3", "--leak-check=full", "--show-leak-kinds=definite",
+              "--errors-for-leak-kinds=definite", "--keep-debuginfo=yes",
+              "--suppressions=" VALGRIND_SUPPRESSIONS, MINIGAME_BINARY},
+             {{"DISPLAY", x_.name()}, {"SDL_VIDEODRIVER", "x11"}, {"XDG_RUNTIME_DIR", runtime_}},
+             -1,
+             {},
+             &scope_});
+  const auto window = x_.WaitForWindow("DxLib", game_->pid(), kSlowLimit);
   ASSERT_TRUE(window.has_value()) << game_->Stderr();
   // The first frames take seconds: wait for the menu. (The game screen's
   // first frame makes the OpenGL driver compile new shaders, which takes
   // minutes under valgrind, so the run stays on the menu.)
-  const auto end = Clock::now() + 90s;
-  while (Clock::now() < end && CountNear(x_.Capture(*window), 55, 120, 600, 154, kYellow) < 20) {
-    std::this_thread::sleep_for(200ms);
+  const auto end = Clock::now() + kSlowLimit;
+  while (Clock::now() < end && CountNear(x_.Capture(*window), kTitle.x0, kTitle.y0, kTitle.x1,
+                                         kTitle.y1, kTitle.colour) < kTitle.least) {
+    x_.WaitForPresents(*window, 1, kSlowLimit);
   }
   x_.Focus(*window);
-  x_.Tap(XK_Down);
-  std::this_thread::sleep_for(2s);
+  x_.Tap(*window, XK_Down, kSlowLimit);
   // SIGTERM ends the loop the way a closed window does (ProcessMessage
   // reports the end, DxLib_End runs); under valgrind a close message sent
   // from here is not seen in time.
@@ -318,41 +418,44 @@ TEST_F(RealWindow, LeaksNothingAndTouchesNoBadMemoryFromStartToClose) {
 #endif
 }
 
-// Counts the window's presents through the DAMAGE extension: each frame the
-// game shows repaints the whole window once.
+// Counts the window's presents through the DAMAGE extension (each frame the
+// game shows repaints the whole window once), by the X server's clock.
+// Machine load can only make a frame late, and after a late frame the
+// pacer starts afresh instead of catching up, so a frame never comes less
+// than a frame's time after the deadline of the one before it. That bounds
+// the count in any span from above tightly: SDL's own vsync imitation
+// (62.5/s) and an unpaced loop break the bound, a loaded machine cannot. From
+// below the bound is loose, since load takes frames away.
 TEST_F(RealWindow, RunsAtSixtyFramesPerSecond) {
+  constexpr int kFramesPerSecond = 60;
+  constexpr auto kMeasured = 7s;
+  constexpr unsigned long kSpanMs = 3000;
+  // A whole frame of lateness at each end of the span, and the server
+  // clock's milliseconds.
+  constexpr std::size_t kMostInSpan = kSpanMs * kFramesPerSecond / 1000 + 3;
+  constexpr double kLeastPerSecond = kFramesPerSecond * 2 / 3.0;
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  x_.Tap(XK_Return);
-  Display* display = x_.display();
-  int eventBase = 0;
-  int errorBase = 0;
-  ASSERT_TRUE(XDamageQueryExtension(display, &eventBase, &errorBase));
-  const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
-  XSync(display, False);
-  std::vector<Clock::time_point> presents;
-  const auto end = Clock::now() + 6s;
-  while (Clock::now() < end) {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == eventBase + XDamageNotify) {
-        const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-        if (notify.area.width == 640 && notify.area.height == 480) {
-          presents.push_back(Clock::now());
-        }
-      }
+  x_.Tap(window, XK_Return);
+  const std::size_t from = x_.Presents(window).size();
+  std::this_thread::sleep_for(kMeasured);
+  const std::vector<unsigned long> all = x_.Presents(window);
+  const std::vector<unsigned long> times(all.begin() + from, all.end());
+  ASSERT_GT(times.size(), 2u);
+  // The server's clock is 32 bits of milliseconds, and wraps.
+  const auto since = [](unsigned long earlier, unsigned long later) {
+    return (later - earlier) & 0xFFFFFFFFul;
+  };
+  std::size_t most = 0;
+  for (std::size_t i = 0, j = 0; i < times.size(); ++i) {
+    while (j < times.size() && since(times[i], times[j]) <= kSpanMs) {
+      ++j;
     }
-    std::this_thread::sleep_for(1ms);
+    most = std::max(most, j - i);
   }
-  XDamageDestroy(display, damage);
-  ASSERT_GT(presents.size(), 100u);
-  // Skip the first second: the measurement starts mid-frame.
-  const auto from = std::find_if(presents.begin(), presents.end(),
-                                 [&](auto t) { return t > presents.front() + 1s; });
-  const double seconds = std::chrono::duration<double>(presents.back() - *from).count();
-  const double fps = (presents.end() - from - 1) / seconds;
-  EXPECT_NEAR(fps, 60.0, 0.6);
+  EXPECT_LE(most, kMostInSpan) << "frames in " << kSpanMs << " ms";
+  const double seconds = since(times.front(), times.back()) / 1000.0;
+  EXPECT_GE((times.size() - 1) / seconds, kLeastPerSecond) << times.size() << " frames";
 }
 
 TEST_F(RealWindow, WithoutADisplayOrAFontTheGameSaysWhyAndExitsWithOne) {
@@ -370,16 +473,15 @@ TEST_F(RealWindow, WithoutADisplayOrAFontTheGameSaysWhyAndExitsWithOne) {
       {"no font", {{"FONTCONFIG_FILE", emptyConfig}}, "minigame: no installed font"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::map<std::string, std::string> env = c.env;
     env.emplace("DISPLAY", x_.name());
-    auto game = std::make_unique<Process>(std::vector<std::string>{MINIGAME_BINARY}, [&] {
-      env.emplace("XDG_RUNTIME_DIR", runtime_);
-      return env;
-    }());
-    EXPECT_EQ(game->WaitFor(10s), std::optional<int>(1)) << c.name;
-    const std::string said = game->Stderr();
+    env.emplace("XDG_RUNTIME_DIR", runtime_);
+    Process game(Launch{{MINIGAME_BINARY}, env, -1, {}, &scope_});
+    EXPECT_EQ(game.WaitFor(10s), std::optional<int>(1)) << c.name;
+    const std::string said = game.Stderr();
     EXPECT_EQ(said.rfind(c.says, 0), 0u) << c.name << ": " << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+    ExpectOneLineOfItsOwn(said);
     EXPECT_TRUE(x_.WindowsTitled("DxLib").empty()) << c.name;
   }
 }

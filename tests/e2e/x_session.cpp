@@ -3,17 +3,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -22,124 +19,53 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Requests on a window that is gone or unmapped fail; the caller sees the
-// failure in the result, and the test goes on.
-int IgnoreXError(Display*, XErrorEvent*) {
+constexpr int kWidthPx = 640;
+constexpr int kHeightPx = 480;
+constexpr auto kPollInterval = 1ms;
+constexpr auto kWindowPollInterval = 10ms;
+
+// The X errors of requests whose failure the caller handles (a window of
+// another client may go at any moment), else nothing: every other error is
+// the test's, and fails it at the next check.
+std::vector<std::string>* expectedErrors = nullptr;
+std::vector<std::string> unexpectedErrors;
+
+std::string Hex(unsigned long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", value);
+  return text;
+}
+
+int RecordXError(Display* display, XErrorEvent* error) {
+  char text[128] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  const std::string what = std::string(text) + " (request " + std::to_string(error->request_code) +
+                           ", resource " + Hex(error->resourceid) + ")";
+  (expectedErrors != nullptr ? *expectedErrors : unexpectedErrors).push_back(what);
   return 0;
 }
 
-std::string TempPath(const char* stem) {
-  char pattern[64];
-  std::snprintf(pattern, sizeof pattern, "/tmp/%s-XXXXXX", stem);
-  const int fd = mkstemp(pattern);
-  if (fd < 0) {
-    throw std::runtime_error("mkstemp");
+// Makes requests whose errors the caller expects; the errors they caused.
+template <typename Requests>
+std::vector<std::string> Trapped(Display* display, Requests requests) {
+  XSync(display, False);  // earlier requests' errors are not these
+  std::vector<std::string> errors;
+  expectedErrors = &errors;
+  requests();
+  XSync(display, False);
+  expectedErrors = nullptr;
+  return errors;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += (text.empty() ? "" : "; ") + line;
   }
-  close(fd);
-  return pattern;
+  return text;
 }
 
 }  // namespace
-
-std::string MakePrivateDirectory() {
-  char pattern[] = "/tmp/minigame-e2e-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    throw std::runtime_error("mkdtemp");
-  }
-  return pattern;
-}
-
-Process::Process(const std::vector<std::string>& argv,
-                 const std::map<std::string, std::string>& env, int inheritFd)
-    : stderrPath_(TempPath("minigame-e2e-stderr")) {
-  pid_ = fork();
-  if (pid_ < 0) {
-    throw std::runtime_error("fork");
-  }
-  if (pid_ == 0) {
-    const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) {
-      if (fd != inheritFd) {
-        close(fd);
-      }
-    }
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    for (const auto& [name, value] : env) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-      args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-}
-
-Process::~Process() {
-  if (Running()) {
-    Signal(SIGKILL);
-    WaitFor(5s);
-  }
-  unlink(stderrPath_.c_str());
-}
-
-std::optional<int> Process::WaitFor(std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  while (!status_) {
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    } else if (Clock::now() >= end) {
-      break;
-    } else {
-      std::this_thread::sleep_for(10ms);
-    }
-  }
-  return status_;
-}
-
-bool Process::Running() {
-  return !WaitFor(0ms).has_value();
-}
-
-void Process::Signal(int signal) {
-  if (!status_) {
-    kill(pid_, signal);
-  }
-}
-
-std::string Process::Stderr() const {
-  std::ifstream file(stderrPath_);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-double Process::CpuSeconds() const {
-  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // Fields 14 and 15 (utime, stime) follow the command's closing parenthesis.
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i >= 14) {
-      ticks += std::stod(field);
-    }
-  }
-  return ticks / sysconf(_SC_CLK_TCK);
-}
 
 XServer::XServer() {
   int fds[2];
@@ -149,9 +75,10 @@ XServer::XServer() {
   // Xvfb takes the first free display and tells its number on the pipe.
   const int keep = fcntl(fds[1], F_DUPFD, 10);
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  server_ = new Process({"Xvfb", "-displayfd", std::to_string(keep), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp", "-noreset"},
-                        {}, keep);
+  server_ = std::make_unique<Process>(Launch{{"Xvfb", "-displayfd", std::to_string(keep), "-screen",
+                                              "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                                             {},
+                                             keep});
   close(keep);
   close(fds[1]);
   std::string number;
@@ -168,16 +95,11 @@ XServer::XServer() {
   if (display_ == nullptr) {
     throw std::runtime_error("cannot connect to " + name_);
   }
-  XSetErrorHandler(IgnoreXError);
-}
-
-void XServer::Kill() {
-  if (display_ != nullptr) {
-    XCloseDisplay(display_);
-    display_ = nullptr;
+  XSetErrorHandler(RecordXError);
+  int errorBase = 0;
+  if (!XDamageQueryExtension(display_, &damageEventBase_, &errorBase)) {
+    throw std::runtime_error(name_ + " has no DAMAGE extension");
   }
-  server_->Signal(SIGKILL);
-  server_->WaitFor(5s);
 }
 
 XServer::~XServer() {
@@ -186,7 +108,25 @@ XServer::~XServer() {
   }
   server_->Signal(SIGTERM);
   server_->WaitFor(5s);
-  delete server_;
+}
+
+void XServer::Kill() {
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  watched_.clear();
+  server_->Signal(SIGKILL);
+  server_->WaitFor(5s);
+}
+
+void XServer::Check(const std::string& doing) {
+  XSync(display_, False);
+  if (!unexpectedErrors.empty()) {
+    const std::string errors = Joined(unexpectedErrors);
+    unexpectedErrors.clear();
+    throw std::runtime_error("X error while " + doing + ": " + errors);
+  }
 }
 
 std::vector<Window> XServer::WindowsTitled(const std::string& title) {
@@ -196,11 +136,13 @@ std::vector<Window> XServer::WindowsTitled(const std::string& title) {
   Window* children = nullptr;
   unsigned count = 0;
   if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
-    return found;
+    throw std::runtime_error("cannot list the windows of " + name_);
   }
   for (unsigned i = 0; i < count; ++i) {
     char* name = nullptr;
-    if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+    // A window that has gone since the list was made has no title.
+    Trapped(display_, [&] { XFetchName(display_, children[i], &name); });
+    if (name != nullptr) {
       if (title == name) {
         found.push_back(children[i]);
       }
@@ -211,45 +153,186 @@ std::vector<Window> XServer::WindowsTitled(const std::string& title) {
   return found;
 }
 
-std::optional<Window> XServer::WaitForWindow(const std::string& title,
+std::optional<Window> XServer::WaitForWindow(const std::string& title, pid_t pid,
                                              std::chrono::milliseconds limit) {
   const auto end = Clock::now() + limit;
+  const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
   while (Clock::now() < end) {
-    const auto windows = WindowsTitled(title);
-    if (windows.size() == 1) {
+    for (const Window window : WindowsTitled(title)) {
+      // Another process's window, or one of this process's that has gone
+      // (the errors say so), is not the one.
+      long owner = -1;
+      bool classed = false;
       XWindowAttributes attributes{};
-      XGetWindowAttributes(display_, windows[0], &attributes);
-      if (attributes.map_state == IsViewable) {
-        std::this_thread::sleep_for(300ms);  // let the first frames arrive
-        return windows[0];
+      const auto errors = Trapped(display_, [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data != nullptr && format == 32 && items == 1) {
+          owner = *reinterpret_cast<long*>(data);
+        }
+        if (data != nullptr) {
+          XFree(data);
+        }
+        XClassHint hint{};
+        if (XGetClassHint(display_, window, &hint) != 0) {
+          classed = true;
+          XFree(hint.res_name);
+          XFree(hint.res_class);
+        }
+        XGetWindowAttributes(display_, window, &attributes);
+      });
+      if (!errors.empty() || owner != pid || !classed || attributes.map_state != IsViewable) {
+        continue;
       }
+      // From here on this is the game's window: it must stay.
+      Watch(window);
+      WaitForPresents(window, 2,
+                      std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::max<Clock::duration>(end - Clock::now(), kFramesLimit)));
+      if (Attributes(window).map_state != IsViewable) {
+        throw std::runtime_error("the game's window " + Hex(window) + " was unmapped");
+      }
+      return window;
     }
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(kWindowPollInterval);
   }
   return std::nullopt;
 }
 
-void XServer::Tap(unsigned long keysym) {
+void XServer::Watch(Window window) {
+  // A new client may be given the ids of one that has gone: a window of
+  // the same id that was destroyed before is another window.
+  Check("watching " + Hex(window));
+  Pump();
+  const auto found = watched_.find(window);
+  if (found != watched_.end() && !found->second.destroyed) {
+    return;
+  }
+  watched_.erase(window);
+  const auto errors = Trapped(display_, [&] {
+    XSelectInput(display_, window, StructureNotifyMask);
+    XDamageCreate(display_, window, XDamageReportRawRectangles);
+  });
+  if (!errors.empty()) {
+    throw std::runtime_error("the game's window " + Hex(window) +
+                             " was destroyed right after it was mapped: " + Joined(errors));
+  }
+  watched_[window];
+}
+
+XServer::Watched& XServer::WatchedOf(Window window) {
+  const auto found = watched_.find(window);
+  if (found == watched_.end()) {
+    throw std::runtime_error("window " + Hex(window) + " was not found by WaitForWindow");
+  }
+  return found->second;
+}
+
+void XServer::Pump() {
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == damageEventBase_ + XDamageNotify) {
+      // One repaint comes as the rectangles of the window that can be seen,
+      // the last one flagged as such; a frame covers them all.
+      const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+      const auto found = watched_.find(damage.drawable);
+      if (found == watched_.end()) {
+        continue;
+      }
+      Watched& watched = found->second;
+      watched.repaintLeft = std::min<int>(watched.repaintLeft, damage.area.x);
+      watched.repaintTop = std::min<int>(watched.repaintTop, damage.area.y);
+      watched.repaintRight = std::max(watched.repaintRight, damage.area.x + damage.area.width);
+      watched.repaintBottom = std::max(watched.repaintBottom, damage.area.y + damage.area.height);
+      if (!damage.more) {
+        if (watched.repaintLeft == 0 && watched.repaintTop == 0 &&
+            watched.repaintRight == kWidthPx && watched.repaintBottom == kHeightPx) {
+          watched.presents.push_back(damage.timestamp);
+        }
+        watched.repaintLeft = watched.repaintTop = std::numeric_limits<int>::max();
+        watched.repaintRight = watched.repaintBottom = 0;
+      }
+    } else if (event.type == DestroyNotify) {
+      const auto found = watched_.find(event.xdestroywindow.window);
+      if (found != watched_.end()) {
+        found->second.destroyed = true;
+      }
+    }
+  }
+}
+
+const std::vector<unsigned long>& XServer::Presents(Window window) {
+  Check("counting frames");
+  Pump();
+  return WatchedOf(window).presents;
+}
+
+void XServer::WaitForPresents(Window window, int count, std::chrono::milliseconds limit) {
+  Check("waiting for frames");  // and every event sent before now has arrived
+  Pump();
+  Watched& watched = WatchedOf(window);
+  const std::size_t before = watched.presents.size();
+  const auto end = Clock::now() + limit;
+  for (;;) {
+    Pump();
+    if (watched.destroyed) {
+      throw std::runtime_error("the game's window " + Hex(window) + " was destroyed");
+    }
+    const std::size_t shown = watched.presents.size() - before;
+    if (shown >= static_cast<std::size_t>(count)) {
+      return;
+    }
+    if (Clock::now() >= end) {
+      throw std::runtime_error("window " + Hex(window) + " showed " + std::to_string(shown) +
+                               " of " + std::to_string(count) + " frames in " +
+                               std::to_string(limit.count()) + " ms");
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+void XServer::Tap(Window window, unsigned long keysym, std::chrono::milliseconds limit) {
   const KeyCode code = XKeysymToKeycode(display_, keysym);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
-  XFlush(display_);
-  std::this_thread::sleep_for(40ms);
+  WaitForPresents(window, 2, limit);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
-  XFlush(display_);
-  std::this_thread::sleep_for(40ms);
+  WaitForPresents(window, 2, limit);
 }
 
 void XServer::Focus(Window window) {
   XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
-  XSync(display_, False);
+  Check("focusing " + Hex(window));
 }
 
 Window XServer::CreateOtherWindow() {
   const Window window =
-      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 700, 0, 200, 200, 0, 0, 0);
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 100, 100, 0, 0, 0);
   XMapWindow(display_, window);
-  XSync(display_, False);
+  Check("making a window");
   return window;
+}
+
+void XServer::Unmap(Window window) {
+  XUnmapWindow(display_, window);
+  Check("unmapping " + Hex(window));
+}
+
+void XServer::Map(Window window) {
+  XMapWindow(display_, window);
+  Check("mapping " + Hex(window));
+}
+
+XWindowAttributes XServer::Attributes(Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window, &attributes);
+  Check("reading the attributes of " + Hex(window));
+  return attributes;
 }
 
 void XServer::RequestClose(Window window) {
@@ -261,18 +344,27 @@ void XServer::RequestClose(Window window) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
-  XFlush(display_);
+  Check("asking " + Hex(window) + " to close");
 }
 
 std::vector<Rgb> XServer::Capture(Window window) {
-  std::vector<Rgb> pixels;
-  XImage* image = XGetImage(display_, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
-  if (image == nullptr) {
-    return pixels;
+  Check("capturing " + Hex(window));
+  Pump();
+  const auto found = watched_.find(window);
+  if (found != watched_.end() && found->second.destroyed) {
+    throw std::runtime_error("cannot capture window " + Hex(window) + ": it was destroyed");
   }
-  pixels.reserve(640 * 480);
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
+  XImage* image = nullptr;
+  const auto errors = Trapped(display_, [&] {
+    image = XGetImage(display_, window, 0, 0, kWidthPx, kHeightPx, AllPlanes, ZPixmap);
+  });
+  if (image == nullptr) {
+    throw std::runtime_error("cannot capture window " + Hex(window) + ": " + Joined(errors));
+  }
+  std::vector<Rgb> pixels;
+  pixels.reserve(kWidthPx * kHeightPx);
+  for (int y = 0; y < kHeightPx; ++y) {
+    for (int x = 0; x < kWidthPx; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
       pixels.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                         static_cast<int>(p & 0xFF)});
@@ -283,20 +375,25 @@ std::vector<Rgb> XServer::Capture(Window window) {
 }
 
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
-                                   const std::string& runtimeDir,
-                                   std::map<std::string, std::string> env) {
+                                   const LockScope& scope, const std::string& runtimeDir,
+                                   std::map<std::string, std::string> env,
+                                   std::vector<int> closedStreams) {
   env.emplace("DISPLAY", server.name());
   env.emplace("SDL_VIDEODRIVER", "x11");
   env.emplace("XDG_RUNTIME_DIR", runtimeDir);
-  return std::make_unique<Process>(std::vector<std::string>{binary}, env);
+  return std::make_unique<Process>(
+      Launch{{binary}, std::move(env), -1, std::move(closedStreams), &scope});
 }
 
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,
               int tolerance) {
+  if (pixels.size() != static_cast<std::size_t>(kWidthPx * kHeightPx)) {
+    throw std::runtime_error("not a capture of the window");
+  }
   int count = 0;
-  for (int y = std::max(y0, 0); y < std::min(y1, 480) && !pixels.empty(); ++y) {
-    for (int x = std::max(x0, 0); x < std::min(x1, 640); ++x) {
-      const Rgb& p = pixels[y * 640 + x];
+  for (int y = std::max(y0, 0); y < std::min(y1, kHeightPx); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x1, kWidthPx); ++x) {
+      const Rgb& p = pixels[y * kWidthPx + x];
       count += std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
                std::abs(p.b - colour.b) <= tolerance;
     }

@@ -1,55 +1,37 @@
 // The real program in a real X window: its own Xvfb server, the built
-// minigame started in it, real key events through XTEST, and the window's
-// pixels read back.
+// minigame started in it, real key events through XTEST, the window's frames
+// counted as they are shown, and its pixels read back.
+//
+// Every X request the tests make is checked: an error the test did not ask
+// for (a window that is gone, a capture of a window that cannot be read)
+// throws, so the test fails where it happened instead of reading black
+// pixels later.
 #pragma once
 
 #include <X11/Xlib.h>
-#include <sys/types.h>
 
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace e2e {
+#include "process.h"
 
-using namespace std::chrono_literals;
+namespace e2e {
 
 struct Rgb {
   int r;
   int g;
   int b;
+
+  bool operator==(const Rgb&) const = default;
 };
 
-// A started process, with its standard error kept in a file.
-class Process {
- public:
-  // Starts argv with the given variables set (an empty value unsets one).
-  // It inherits no descriptor of the test's but inheritFd, and is killed
-  // if the test dies first.
-  Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-          int inheritFd = -1);
-  ~Process();
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  pid_t pid() const { return pid_; }
-  // The exit status once the process has ended within the time, else nothing.
-  // A process killed by a signal reports 128 + the signal.
-  std::optional<int> WaitFor(std::chrono::milliseconds limit);
-  bool Running();
-  void Signal(int signal);
-  std::string Stderr() const;
-  // CPU seconds (user and system) used so far.
-  double CpuSeconds() const;
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-  std::string stderrPath_;
-};
+// How long a window that draws may take to show its next frames.
+constexpr auto kFramesLimit = 10s;
 
 // An Xvfb server of the test's own, and a connection to it.
 class XServer {
@@ -64,18 +46,36 @@ class XServer {
 
   // Every top-level window titled title.
   std::vector<Window> WindowsTitled(const std::string& title);
-  // Waits for exactly one window with the title to be mapped.
-  std::optional<Window> WaitForWindow(const std::string& title, std::chrono::milliseconds limit);
+  // Waits for the window of process pid titled title to be mapped with its
+  // class set, and to show its first frames. Throws when that window is
+  // destroyed meanwhile: a game's window keeps its id for the game's life.
+  std::optional<Window> WaitForWindow(const std::string& title, pid_t pid,
+                                      std::chrono::milliseconds limit);
 
-  // Presses a key (an X keysym), holds it about two frames, releases it.
-  void Tap(unsigned long keysym);
+  // The frames a window has shown since WaitForWindow found it: the X
+  // server's time (milliseconds) of each repaint of the whole window.
+  const std::vector<unsigned long>& Presents(Window window);
+  // Waits for the window to show count more frames after every request made
+  // so far; throws if it does not within the limit or is destroyed.
+  void WaitForPresents(Window window, int count, std::chrono::milliseconds limit = kFramesLimit);
+
+  // Presses a key (an X keysym), holds it for two of the window's frames and
+  // releases it, and waits for two more: the frame after the release shows
+  // what the key did.
+  void Tap(Window window, unsigned long keysym, std::chrono::milliseconds limit = kFramesLimit);
   void Focus(Window window);
-  // A plain window of the test's own, to take the focus away.
+  // A plain window of the test's own, to take the focus away; it covers no
+  // part of a window in the middle of the screen.
   Window CreateOtherWindow();
+  // What a window manager does to minimise a window and to restore it.
+  void Unmap(Window window);
+  void Map(Window window);
+  XWindowAttributes Attributes(Window window);
   // What a window manager does when the user closes the window.
   void RequestClose(Window window);
 
-  // The window's pixels, row by row, as 640 x 480 colours.
+  // The window's pixels, row by row, as 640 x 480 colours. The window must
+  // be mapped.
   std::vector<Rgb> Capture(Window window);
 
   // Kills the server outright, as a crash of the display would; the test's
@@ -83,19 +83,37 @@ class XServer {
   void Kill();
 
  private:
-  Process* server_ = nullptr;
+  struct Watched {
+    std::vector<unsigned long> presents;
+    bool destroyed = false;
+    // The bounds of the repaint whose rectangles are coming in.
+    int repaintLeft = std::numeric_limits<int>::max();
+    int repaintTop = std::numeric_limits<int>::max();
+    int repaintRight = 0;
+    int repaintBottom = 0;
+  };
+
+  // Counts frames and notices the end of a window from now on.
+  void Watch(Window window);
+  // Reads every event that has arrived.
+  void Pump();
+  Watched& WatchedOf(Window window);
+  // Throws if a request made so far failed.
+  void Check(const std::string& doing);
+
+  std::unique_ptr<Process> server_;
   Display* display_ = nullptr;
   std::string name_;
+  int damageEventBase_ = 0;
+  std::map<Window, Watched> watched_;
 };
 
-// Starts the game's binary on the server, with the given runtime directory
-// (where its instance lock lives) and further variables.
+// Starts the game's binary on the server, in the lock scope, with the given
+// runtime directory and further variables.
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
-                                   const std::string& runtimeDir,
-                                   std::map<std::string, std::string> env = {});
-
-// A new directory only this user can enter, as a runtime directory is.
-std::string MakePrivateDirectory();
+                                   const LockScope& scope, const std::string& runtimeDir,
+                                   std::map<std::string, std::string> env = {},
+                                   std::vector<int> closedStreams = {});
 
 // Pixels in [x0, x1) x [y0, y1) within tolerance of a colour.
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,

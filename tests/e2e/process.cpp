@@ -1,0 +1,261 @@
+#include "process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A process that uses no more than this share of a core over the span
+// counts as idle. A game drawing its frames uses several times more, and one
+// waiting for events wakes only now and then.
+constexpr auto kIdleSpan = 250ms;
+constexpr auto kIdleCpuPerSpan = 2500us;
+constexpr auto kIdleSampleInterval = 10ms;
+
+std::string TempPath(const char* stem) {
+  char pattern[64];
+  std::snprintf(pattern, sizeof pattern, "/tmp/%s-XXXXXX", stem);
+  const int fd = mkstemp(pattern);
+  if (fd < 0) {
+    throw std::runtime_error("mkstemp");
+  }
+  close(fd);
+  return pattern;
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0) {
+    return false;
+  }
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return written;
+}
+
+// The identity of one of a process's namespaces ("net", "user").
+ino_t NamespaceOf(pid_t pid, const char* kind) {
+  struct stat info {};
+  const std::string path = "/proc/" + std::to_string(pid) + "/ns/" + kind;
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// In a forked child: joins the holder's user namespace (if it has one of its
+// own) and then its network namespace.
+bool JoinScope(pid_t holder) {
+  for (const char* kind : {"user", "net"}) {
+    if (NamespaceOf(holder, kind) == NamespaceOf(getpid(), kind)) {
+      continue;
+    }
+    const std::string path = "/proc/" + std::to_string(holder) + "/ns/" + kind;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || setns(fd, 0) != 0) {
+      return false;
+    }
+    close(fd);
+  }
+  return true;
+}
+
+// In a forked child: a network namespace of its own. Root makes it directly;
+// any other user first makes a user namespace in which it is itself.
+bool UnshareNetwork() {
+  if (unshare(CLONE_NEWNET) == 0) {
+    return true;
+  }
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+    return false;
+  }
+  return WriteFile("/proc/self/setgroups", "deny") &&
+         WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
+         WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+}
+
+}  // namespace
+
+LockScope::LockScope() {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  holder_ = fork();
+  if (holder_ < 0) {
+    throw std::runtime_error("fork");
+  }
+  if (holder_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const char answer = UnshareNetwork() ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) {
+      _exit(1);
+    }
+    for (;;) {
+      pause();
+    }
+  }
+  close(ready[1]);
+  char answer = 0;
+  const bool made = read(ready[0], &answer, 1) == 1 && answer == 'y';
+  close(ready[0]);
+  if (!made) {
+    kill(holder_, SIGKILL);
+    waitpid(holder_, nullptr, 0);
+    throw std::runtime_error(std::string("cannot make a network namespace for the games' locks: ") +
+                             std::strerror(errno));
+  }
+}
+
+LockScope::~LockScope() {
+  kill(holder_, SIGKILL);
+  waitpid(holder_, nullptr, 0);
+}
+
+std::string MakePrivateDirectory() {
+  char pattern[] = "/tmp/minigame-e2e-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    throw std::runtime_error("mkdtemp");
+  }
+  return pattern;
+}
+
+Process::Process(const Launch& launch) : stderrPath_(TempPath("minigame-e2e-stderr")) {
+  pid_ = fork();
+  if (pid_ < 0) {
+    throw std::runtime_error("fork");
+  }
+  if (pid_ == 0) {
+    const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) {
+      if (fd != launch.inheritFd) {
+        close(fd);
+      }
+    }
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (launch.scope != nullptr && !JoinScope(launch.scope->holder())) {
+      std::perror("joining the lock scope");
+      _exit(126);
+    }
+    for (const auto& [name, value] : launch.env) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : launch.argv) {
+      args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    for (int fd : launch.closedStreams) {
+      close(fd);
+    }
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+}
+
+Process::~Process() {
+  if (Running()) {
+    Signal(SIGKILL);
+    WaitFor(5s);
+  }
+  unlink(stderrPath_.c_str());
+}
+
+std::optional<int> Process::WaitFor(std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (!status_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else if (Clock::now() >= end) {
+      break;
+    } else {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  return status_;
+}
+
+bool Process::Running() {
+  return !WaitFor(0ms).has_value();
+}
+
+void Process::Signal(int signal) {
+  if (!status_) {
+    kill(pid_, signal);
+  }
+}
+
+std::string Process::Stderr() const {
+  std::ifstream file(stderrPath_);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::chrono::nanoseconds Process::Cpu() const {
+  // The first field of each thread's schedstat: nanoseconds on a CPU.
+  const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+  std::chrono::nanoseconds total{0};
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) {
+    return total;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') {
+      continue;
+    }
+    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+    long long ns = 0;
+    if (stat >> ns) {
+      total += std::chrono::nanoseconds(ns);
+    }
+  }
+  closedir(dir);
+  return total;
+}
+
+bool Process::WaitUntilIdle(std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  std::deque<std::pair<Clock::time_point, std::chrono::nanoseconds>> samples;
+  while (Clock::now() < end && Running()) {
+    samples.emplace_back(Clock::now(), Cpu());
+    while (samples.size() > 2 && samples.back().first - samples[1].first >= kIdleSpan) {
+      samples.pop_front();
+    }
+    if (samples.back().first - samples.front().first >= kIdleSpan &&
+        samples.back().second - samples.front().second <= kIdleCpuPerSpan) {
+      return true;
+    }
+    std::this_thread::sleep_for(kIdleSampleInterval);
+  }
+  return false;
+}
+
+}  // namespace e2e

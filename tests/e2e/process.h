@@ -1,0 +1,83 @@
+// Processes the end-to-end tests start: the game, its X server, valgrind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// A namespace of instance locks of the test's own. The game allows one
+// instance per user, whatever its environment says, through a name in the
+// abstract socket namespace, which belongs to the network namespace: games
+// started in one scope see each other's lock, and no other game on the
+// machine (another test run of the same user's) does. Each game still
+// reaches its X server through the server's socket file.
+class LockScope {
+ public:
+  LockScope();
+  ~LockScope();
+  LockScope(const LockScope&) = delete;
+  LockScope& operator=(const LockScope&) = delete;
+
+  // A process living in the scope, whose namespaces a new process joins.
+  pid_t holder() const { return holder_; }
+
+ private:
+  pid_t holder_ = -1;
+};
+
+// How a process is started.
+struct Launch {
+  std::vector<std::string> argv;
+  // Variables set for it; an empty value unsets one.
+  std::map<std::string, std::string> env{};
+  // A descriptor of the test's that it inherits; it gets no other.
+  int inheritFd = -1;
+  // Standard streams (0, 1, 2) it starts with closed, as `prog >&- 2>&-`
+  // does; the others are /dev/null for input and output and a file for
+  // standard error.
+  std::vector<int> closedStreams{};
+  // The lock scope it runs in, or none for the test's own.
+  const LockScope* scope = nullptr;
+};
+
+// A started process, with its standard error kept in a file. It is killed if
+// the test dies first.
+class Process {
+ public:
+  explicit Process(const Launch& launch);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The exit status once the process has ended within the time, else nothing.
+  // A process killed by a signal reports 128 + the signal.
+  std::optional<int> WaitFor(std::chrono::milliseconds limit);
+  bool Running();
+  void Signal(int signal);
+  std::string Stderr() const;
+  // CPU time used so far by all its threads, to the nanosecond.
+  std::chrono::nanoseconds Cpu() const;
+  // Waits until the process has used almost no CPU for a while, as a game
+  // does that waits for its window to become active again. False if it
+  // never did within the limit.
+  bool WaitUntilIdle(std::chrono::milliseconds limit);
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::string stderrPath_;
+};
+
+// A new directory only this user can enter, as a runtime directory is.
+std::string MakePrivateDirectory();
+
+}  // namespace e2e
