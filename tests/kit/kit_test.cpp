@@ -29,7 +29,7 @@ void PushWindowEvent(SDL_WindowEventID id) {
   ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
-TEST_F(KitTest, OpensAFixedBlackWindowTitledDxLib) {
+TEST_F(KitTest, OpensABlackResizableWindowTitledDxLib) {
   Start();
   int w = 0;
   int h = 0;
@@ -38,7 +38,8 @@ TEST_F(KitTest, OpensAFixedBlackWindowTitledDxLib) {
   EXPECT_EQ(h, 480);
   EXPECT_STREQ(SDL_GetWindowTitle(kit::Window()), "DxLib");
   const Uint32 flags = SDL_GetWindowFlags(kit::Window());
-  EXPECT_EQ(flags & SDL_WINDOW_RESIZABLE, 0u);
+  // The picture scales to any size the player gives the window.
+  EXPECT_NE(flags & SDL_WINDOW_RESIZABLE, 0u);
   EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN, 0u);
   const auto pixels = Pixels();
   EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](Uint32 p) { return p == 0; }));

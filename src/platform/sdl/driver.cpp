@@ -4,6 +4,8 @@
 // key events, closing, reading the back buffer).
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/kit.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/state.h"
@@ -96,18 +98,35 @@ void RequestClose() {
   }
 }
 
+// In a window larger than the picture each of its pixels is a square block
+// of the window's, as many a side as the renderer's whole scale; the
+// picture is one pixel of each block.
 bool SaveBackBuffer(const std::string& path) {
   if (!FlushText()) {
     return false;
   }
+  float scaleX = 1;
+  float scaleY = 1;
+  SDL_RenderGetScale(Renderer(), &scaleX, &scaleY);
+  const int scale = std::max(1, static_cast<int>(scaleX));
+  std::vector<Uint32> shown(static_cast<std::size_t>(kScreenWidthPx) * kScreenHeightPx * scale *
+                            scale);
+  const int shownPitch = kScreenWidthPx * scale * static_cast<int>(sizeof(Uint32));
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidthPx, kScreenHeightPx, 32,
                                                         SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) {
     return false;
   }
-  const bool saved = SDL_RenderReadPixels(Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                          surface->pixels, surface->pitch) == 0 &&
-                     SDL_SaveBMP(surface, path.c_str()) == 0;
+  bool saved = SDL_RenderReadPixels(Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(),
+                                    shownPitch) == 0;
+  for (int y = 0; saved && y < kScreenHeightPx; ++y) {
+    auto* row =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < kScreenWidthPx; ++x) {
+      row[x] = shown[static_cast<std::size_t>(y) * scale * kScreenWidthPx * scale + x * scale];
+    }
+  }
+  saved = saved && SDL_SaveBMP(surface, path.c_str()) == 0;
   SDL_FreeSurface(surface);
   return saved;
 }

@@ -80,7 +80,10 @@ bool OnAskedForDisplay() {
 // be had, or is not worth having (see drawing_path.h), the window is made
 // without it for SDL's software renderer.
 WindowHandle CreateWindow(bool windowed) {
-  const Uint32 mode = (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_HIDDEN;
+  // Resizable, the picture scaled to it (see Start); on a scaled desktop in
+  // the screen's own pixels, not ones the compositor blurs.
+  const Uint32 mode = (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_HIDDEN |
+                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (UseAcceleratedRenderer()) {
     if (SDL_Window* window =
             SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -161,6 +164,11 @@ bool Start(const Config& config, Session& session) {
     ReportFailure("cannot start the font renderer (" + SdlError() + "); install libsdl2-ttf-2.0-0");
     return false;
   }
+  // The picture is scaled by the largest whole factor that fits the window,
+  // centred between black bars, each of its pixels a square block of the
+  // window's: crisp, never blurred or out of its aspect. A texture takes its
+  // filter when it is made, so the filter is chosen before the first.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
   session.window = CreateWindow(config.windowed);
   if (!session.window) {
     ReportFailure("cannot open a window (" + SdlError() +
@@ -169,11 +177,14 @@ bool Start(const Config& config, Session& session) {
   }
   session.renderer = CreateRenderer(session.window.get());
   if (!session.renderer ||
-      SDL_RenderSetLogicalSize(session.renderer.get(), kScreenWidthPx, kScreenHeightPx) != 0) {
+      SDL_RenderSetLogicalSize(session.renderer.get(), kScreenWidthPx, kScreenHeightPx) != 0 ||
+      SDL_RenderSetIntegerScale(session.renderer.get(), SDL_TRUE) != 0) {
     ReportFailure("cannot draw in the window (" + SdlError() +
                   "); install the Mesa drivers (package libgl1-mesa-dri)");
     return false;
   }
+  // Smaller, the window would cut the picture off.
+  SDL_SetWindowMinimumSize(session.window.get(), kScreenWidthPx, kScreenHeightPx);
   // The keys are the game's: no input method stands between them and it.
   SDL_StopTextInput();
 

@@ -1,0 +1,158 @@
+// The picture in a window of any size: scaled by the largest whole factor
+// that fits, centred, every pixel of the picture a square block of the
+// window's, on both drawing paths; and a resize costs no glyph or texture.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit_fixture.h"
+#include "platform/common/game_characters.h"
+#include "platform/sdl/glyph_cache.h"
+
+namespace {
+
+constexpr int kWidthPx = 640;
+constexpr int kHeightPx = 480;
+constexpr Uint32 kWhite = 0xFFFFFF;
+
+struct ScaleCase {
+  int askedWidthPx;
+  int askedHeightPx;
+  int factor;
+  int leftPx;  // where the picture starts in the window
+  int topPx;
+};
+
+const std::vector<ScaleCase> kScaleCases{
+    {640, 480, 1, 0, 0},      {1280, 960, 2, 0, 0},
+    {1920, 1440, 3, 0, 0},    {1000, 700, 1, 180, 110},
+    {1366, 768, 1, 363, 144}, {1920, 1080, 2, 320, 60},
+    {2000, 1500, 3, 40, 30},  {1281, 1919, 2, 0, 479},
+    {400, 300, 1, 0, 0},  // below the least size: the window stays 640 x 480
+};
+
+// A picture that shows blurring and misplacement: single pixels in the
+// corners, a one-pixel checkerboard and a glyph.
+void DrawScene() {
+  ASSERT_EQ(ClearDrawScreen(), 0);
+  SDL_Renderer* renderer = kit::Renderer();
+  SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+  SDL_RenderDrawPoint(renderer, 0, 0);
+  SDL_RenderDrawPoint(renderer, kWidthPx - 1, kHeightPx - 1);
+  SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+  for (int y = 100; y < 110; ++y) {
+    for (int x = 100 + y % 2; x < 110; x += 2) {
+      SDL_RenderDrawPoint(renderer, x, y);
+    }
+  }
+  ASSERT_EQ(SetFontSize(32), 0);
+  ASSERT_EQ(DrawString(320, 448, "★", GetColor(255, 255, 255)), 0);
+  ASSERT_TRUE(kit::FlushText());
+}
+
+// The window's pixels as 0xRRGGBB, row by row. The software renderer draws
+// straight into the window's surface, bars and all.
+std::vector<Uint32> WindowPixels(int* width) {
+  SDL_Surface* window = SDL_GetWindowSurface(kit::Window());
+  std::vector<Uint32> pixels;
+  if (window == nullptr || window->format->BytesPerPixel != 4) {
+    ADD_FAILURE() << "no 32-bit window surface: " << SDL_GetError();
+    return pixels;
+  }
+  *width = window->w;
+  for (int y = 0; y < window->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(window->pixels) +
+                                                      y * window->pitch);
+    for (int x = 0; x < window->w; ++x) {
+      Uint8 r = 0;
+      Uint8 g = 0;
+      Uint8 b = 0;
+      SDL_GetRGB(row[x], window->format, &r, &g, &b);
+      pixels.push_back((Uint32{r} << 16) | (Uint32{g} << 8) | b);
+    }
+  }
+  return pixels;
+}
+
+// SDL's offscreen driver keeps its OpenGL surface at the size the window
+// was made with, so the OpenGL path's pixels in a resized window are read
+// in real windows (tests/e2e/scaling_test.cpp).
+TEST_F(KitTest, ThePictureScalesByWholeFactorsCentredBetweenBlackBars) {
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  Start();
+  unsetenv("SDL_RENDER_DRIVER");
+  DrawScene();
+  const std::vector<Uint32> picture = Pixels();
+  ASSERT_EQ(std::count(picture.begin(), picture.end(), 0xFF0000u), 50);
+  ASSERT_GT(std::count(picture.begin(), picture.end(), kWhite), 100);
+
+  for (const ScaleCase& c : kScaleCases) {
+    SCOPED_TRACE(std::to_string(c.askedWidthPx) + " x " + std::to_string(c.askedHeightPx));
+    SDL_SetWindowSize(kit::Window(), c.askedWidthPx, c.askedHeightPx);
+    ASSERT_EQ(ProcessMessage(), 0);
+    float scaleX = 0;
+    float scaleY = 0;
+    SDL_RenderGetScale(kit::Renderer(), &scaleX, &scaleY);
+    EXPECT_EQ(scaleX, static_cast<float>(c.factor));
+    EXPECT_EQ(scaleY, static_cast<float>(c.factor));
+
+    DrawScene();
+    ASSERT_EQ(ScreenFlip(), 0);
+    int width = 0;
+    const std::vector<Uint32> shown = WindowPixels(&width);
+    ASSERT_EQ(width, std::max(c.askedWidthPx, kWidthPx));
+    ASSERT_EQ(shown.size() / width, static_cast<std::size_t>(std::max(c.askedHeightPx, kHeightPx)));
+    int wrong = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const int x = static_cast<int>(i % width) - c.leftPx;
+      const int y = static_cast<int>(i / width) - c.topPx;
+      const bool inPicture =
+          x >= 0 && y >= 0 && x < kWidthPx * c.factor && y < kHeightPx * c.factor;
+      wrong += shown[i] != (inPicture ? picture[(y / c.factor) * kWidthPx + x / c.factor] : 0u);
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Once the game's glyphs are ready, resizing the window and drawing at the
+// new size rasterises none again and makes no texture.
+void ExpectResizesCostNoGlyphOrTexture(KitTest& test, const char* videoDriver,
+                                       const char* renderDriver) {
+  setenv("SDL_VIDEODRIVER", videoDriver, 1);
+  setenv("SDL_RENDER_DRIVER", renderDriver, 1);
+  test.Start();
+  unsetenv("SDL_RENDER_DRIVER");
+  kit::SetPacing(false);
+  const auto drawAll = [] {
+    ASSERT_EQ(ProcessMessage(), 0);
+    ASSERT_EQ(ClearDrawScreen(), 0);
+    for (int sizePx : kit::kGameFontSizesPx) {
+      SetFontSize(sizePx);
+      DrawString(0, 0, std::string(kit::kGameCharacters).c_str(), GetColor(255, 0, 0));
+    }
+    ASSERT_EQ(ScreenFlip(), 0);
+  };
+  for (int frame = 0; frame < 60; ++frame) {
+    drawAll();
+  }
+  const kit::GlyphCacheCounters ready = kit::CacheCounters();
+  for (const ScaleCase& c : kScaleCases) {
+    SDL_SetWindowSize(kit::Window(), c.askedWidthPx, c.askedHeightPx);
+    for (int frame = 0; frame < 3; ++frame) {
+      drawAll();
+    }
+  }
+  EXPECT_EQ(kit::CacheCounters().glyphsRasterised, ready.glyphsRasterised);
+  EXPECT_EQ(kit::CacheCounters().texturesCreated, ready.texturesCreated);
+  kit::SetPacing(true);
+}
+
+TEST_F(KitTest, AResizeRasterisesNoGlyphAndCreatesNoTexture) {
+  ExpectResizesCostNoGlyphOrTexture(*this, "dummy", "software");
+}
+
+TEST_F(KitTest, AResizeRasterisesNoGlyphAndCreatesNoTextureOnOpenGl) {
+  ExpectResizesCostNoGlyphOrTexture(*this, "offscreen", "opengl");
+}
+
+}  // namespace
