@@ -43,3 +43,8 @@ TEST_PACKAGES=(libgtest-dev fonts-dejavu-core xvfb libx11-dev libxtst-dev libxda
 # What building and checking the Debian package needs beyond its own
 # Build-Depends (which scripts/test-deb.sh installs from debian/control).
 DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian)
+# What building the game for the browser (scripts/web.sh) and testing it in
+# a real browser (scripts/test-web.sh) need. Node and npm come with
+# emscripten's dependencies or from elsewhere; test-web.sh checks for them.
+WEB_PACKAGES=(emscripten python3)
+WEB_TEST_PACKAGES=(chromium)

@@ -25,3 +25,4 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMINIGAME_WERROR="$werror" -DMINIGAME_SANITIZE="$sanitize"
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+[ "$sanitize" = ON ] || bash "$root/scripts/test-web.sh" "$@"  # the web kit in a real browser

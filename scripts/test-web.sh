@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the page (scripts/web.sh), its test page and the desktop snapshot
+# tool, and runs the browser tests in tests/web: Debian's Chromium headless,
+# driven by puppeteer-core from npm, each test file with servers of its own.
+#   --werror  treat compiler warnings as errors
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/deps.sh"
+
+web_options=()
+for option in "$@"; do
+  case "$option" in
+    --werror) web_options+=(--werror) ;;
+    *) echo "usage: $0 [--werror]" >&2; exit 2 ;;
+  esac
+done
+
+install_missing "${GAME_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+# A node and npm from elsewhere serve as well as Debian's.
+command -v node > /dev/null || install_missing nodejs
+command -v npm > /dev/null || install_missing npm
+
+bash "$root/scripts/web.sh" --build-only "${web_options[@]}"
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+cmake --build "$root/build/h-web/wasm" -j 2 --target minigame-web-snapshot
+cmake --build "$root/build/h-web/native" -j 2 --target minigame-snapshot
+
+cd "$root/tests/web"
+# The browser is Debian's: puppeteer never fetches one of its own.
+PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+# One file at a time: the clock's test measures frame rates.
+concurrency=()
+if node -e 'const [major, minor] = process.versions.node.split(".").map(Number);
+            process.exit(major > 20 || (major === 20 && minor >= 10) ? 0 : 1)'; then
+  concurrency=(--test-concurrency=1)
+fi
+node --test "${concurrency[@]}" ./*.test.mjs

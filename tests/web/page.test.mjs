@@ -1,0 +1,122 @@
+// The page around the game: one tab at a time, keys that do not scroll it,
+// and one clear line for every way the game cannot start.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {frameCount, launchBrowser, recordFrames, shippedSite, startServer,
+        waitInPage} from './support.mjs';
+
+const kRefused = 'already running in another tab';
+
+// The page's one line, once shown, and whether the canvas is out of sight.
+async function message(page) {
+  await waitInPage(page, () => !document.getElementById('message').hidden, 10000);
+  return page.evaluate(() => ({
+    text: document.getElementById('message').textContent,
+    canvasHidden: document.getElementById('screen').hidden,
+  }));
+}
+
+describe('the page', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await startServer(shippedSite);
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  test('a second tab is refused, and plays after a reload once the first is closed',
+       async () => {
+    const first = await browser.newPage();
+    await recordFrames(first);
+    await first.goto(server.url);
+    await waitInPage(first, () => window.frameTimes.length > 0, 10000);
+
+    const second = await browser.newPage();
+    await recordFrames(second);
+    await second.goto(server.url);
+    assert.deepEqual(await message(second), {text: kRefused, canvasHidden: true});
+    assert.equal(await frameCount(second), 0);
+    assert.ok(await frameCount(first) > 0);
+
+    await first.close();
+    await second.reload();
+    await waitInPage(second, () => window.frameTimes.length > 10, 10000);
+    assert.equal(await second.evaluate(() => document.getElementById('message').hidden), true);
+    await second.close();
+  });
+
+  test('the arrow keys do not scroll the page, which other keys do', async () => {
+    const page = await browser.newPage();
+    await page.setViewport({width: 400, height: 300});  // smaller than the canvas
+    await recordFrames(page);
+    await page.goto(server.url);
+    await waitInPage(page, () => window.frameTimes.length > 0, 10000);
+    for (const key of ['ArrowDown', 'ArrowRight', 'ArrowDown', 'ArrowUp', 'ArrowLeft']) {
+      await page.keyboard.press(key);
+    }
+    await waitInPage(page, (n) => window.frameTimes.length > n + 5, 5000,
+                     await frameCount(page));
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+    // The page can scroll: a key the game does not read does it.
+    await page.keyboard.press('PageDown');
+    await waitInPage(page, () => scrollY > 0, 5000);
+    await page.close();
+  });
+
+  const kFailures = [
+    {
+      what: 'no WebAssembly',
+      breakIt: () => { delete window.WebAssembly; },
+      line: 'This browser cannot run the game: it has no WebAssembly.',
+    },
+    {
+      what: 'no canvas to draw on',
+      breakIt: () => { HTMLCanvasElement.prototype.getContext = () => null; },
+      line: 'This browser cannot run the game: it cannot draw on a canvas.',
+    },
+    {
+      what: 'the game\'s script not loading',
+      blocked: 'index.js',
+      line: /^The game could not be loaded from .*index\.js\.$/,
+    },
+    {
+      what: 'the game\'s WebAssembly not loading',
+      blocked: 'index.wasm',
+      line: /^The game could not be loaded from index\.wasm \(.+\)\.$/,
+    },
+  ];
+  for (const {what, breakIt, blocked, line} of kFailures) {
+    test(`with ${what} the page says so in one line`, async () => {
+      const page = await browser.newPage();
+      if (breakIt) {
+        await page.evaluateOnNewDocument(breakIt);
+      }
+      if (blocked) {
+        await page.setRequestInterception(true);
+        page.on('request', (request) => {
+          if (request.url().endsWith(`/${blocked}`)) {
+            request.abort();
+          } else {
+            request.continue();
+          }
+        });
+      }
+      await page.goto(server.url);
+      const shown = await message(page);
+      assert.equal(shown.canvasHidden, true);
+      if (line instanceof RegExp) {
+        assert.match(shown.text, line);
+      } else {
+        assert.equal(shown.text, line);
+      }
+      await page.close();
+    });
+  }
+});

@@ -1,0 +1,220 @@
+// What the browser tests share: a static server of their own on a free
+// port, Debian's Chromium headless with a fresh profile, the canvas read
+// back, and the desktop's frames from the snapshot tool to compare with.
+import {spawnSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+
+// Built by scripts/test-web.sh (scripts/web.sh and the test page's target).
+export const shippedSite = process.env.MINIGAME_WEB_SITE ?? path.join(root, 'build/web');
+export const testSite =
+    process.env.MINIGAME_WEB_TEST_SITE ?? path.join(root, 'build/h-web/wasm/site-test');
+export const snapshotTool =
+    process.env.MINIGAME_SNAPSHOT ?? path.join(root, 'build/h-web/native/minigame-snapshot');
+
+export const kWidth = 640;
+export const kHeight = 480;
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves the files of dir on 127.0.0.1 on a free port, gzip-compressed for a
+// browser that asks for it, as a static host does.
+export async function startServer(dir) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(dir, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    let body = fs.readFileSync(file);
+    const headers = {'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream'};
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      body = zlib.gzipSync(body, {level: 9});
+      headers['Content-Encoding'] = 'gzip';
+    }
+    response.writeHead(200, headers).end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// Debian's Chromium, headless, in a profile of its own that goes with it.
+export async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    ],
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return browser;
+}
+
+// Makes the page record when each frame reaches its canvas: the web kit
+// shows a frame with one putImageData, and nothing else calls it.
+export async function recordFrames(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.frameTimes = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      window.frameTimes.push(performance.now());
+      return put.apply(this, args);
+    };
+  });
+}
+
+export async function frameCount(page) {
+  return page.evaluate(() => window.frameTimes.length);
+}
+
+// Waits for the condition (a function run in the page) until the deadline.
+export async function waitInPage(page, condition, timeoutMs, ...args) {
+  await page.waitForFunction(condition, {timeout: timeoutMs, polling: 'raf'}, ...args);
+}
+
+// Pixels in the page (a function of the page's window giving an array of
+// bytes) brought out.
+async function pixelsFromPage(page, pick, ...args) {
+  const base64 = await page.evaluate(async (pickText, ...pickArgs) => {
+    const data = await new Function(`return (${pickText})`)()(...pickArgs);
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }, pick.toString(), ...args);
+  return Buffer.from(base64, 'base64');
+}
+
+// The canvas's pixels, red, green, blue, alpha, row after row.
+export async function canvasPixels(page) {
+  return pixelsFromPage(page, () => {
+    const canvas = document.getElementById('screen');
+    return canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  });
+}
+
+// A frame the test page kept (see tools/web_snapshot.cpp).
+export async function keptFrame(page, name) {
+  return pixelsFromPage(page, (n) => window.Module.shownFrames[n], name);
+}
+
+export function digest(pixels) {
+  return createHash('sha256').update(pixels).digest('hex');
+}
+
+// Waits until the canvas shows exactly the given pixels.
+export async function waitForPicture(page, pixels, timeoutMs) {
+  await waitInPage(page, async (wanted) => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const hash = await crypto.subtle.digest('SHA-256', data);
+    const hex = [...new Uint8Array(hash)].map((b) => b.toString(16).padStart(2, '0')).join('');
+    return hex === wanted;
+  }, timeoutMs, digest(pixels));
+}
+
+// A 32-bit BMP as SDL writes it, as red, green, blue, alpha rows top down.
+export function readBmp(file) {
+  const bmp = fs.readFileSync(file);
+  const offset = bmp.readUInt32LE(10);
+  const width = bmp.readInt32LE(18);
+  const height = bmp.readInt32LE(22);
+  if (bmp.readUInt16LE(28) !== 32 || width !== kWidth || Math.abs(height) !== kHeight) {
+    throw new Error(`${file}: not a ${kWidth} x ${kHeight} 32-bit BMP`);
+  }
+  const pixels = Buffer.alloc(kWidth * kHeight * 4);
+  for (let y = 0; y < kHeight; ++y) {
+    const row = height > 0 ? kHeight - 1 - y : y;  // positive height: bottom-up rows
+    for (let x = 0; x < kWidth; ++x) {
+      const from = offset + (row * kWidth + x) * 4;  // blue, green, red, alpha
+      const to = (y * kWidth + x) * 4;
+      pixels[to] = bmp[from + 2];
+      pixels[to + 1] = bmp[from + 1];
+      pixels[to + 2] = bmp[from];
+      pixels[to + 3] = 255;
+    }
+  }
+  return pixels;
+}
+
+// The desktop's frames for a key script: the snapshot tool on SDL's
+// software renderer, offscreen. Returns name -> pixels.
+export function desktopFrames(keyScript, seed, frames) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-desktop-'));
+  try {
+    const keys = path.join(dir, 'frames.keys');
+    fs.writeFileSync(keys, keyScript);
+    const wanted = Object.entries(frames).map(([name, frame]) => `${name}@${frame}`);
+    const run = spawnSync(snapshotTool, ['--seed', String(seed), keys, dir, ...wanted], {
+      env: {...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_RENDER_DRIVER: 'software',
+            XDG_RUNTIME_DIR: dir},
+      encoding: 'utf8',
+    });
+    if (run.status !== 0) {
+      throw new Error(`${snapshotTool} failed (${run.status}): ${run.stderr}`);
+    }
+    return Object.fromEntries(
+        Object.keys(frames).map((name) => [name, readBmp(path.join(dir, `${name}.bmp`))]));
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// Counts the pixels of each colour other than black within a rectangle
+// (right and bottom exclusive): 'r,g,b' -> count.
+export function inkIn(pixels, [left, top, right, bottom]) {
+  const colours = new Map();
+  for (let y = top; y < bottom; ++y) {
+    for (let x = left; x < right; ++x) {
+      const i = (y * kWidth + x) * 4;
+      if (pixels[i] !== 0 || pixels[i + 1] !== 0 || pixels[i + 2] !== 0) {
+        const key = `${pixels[i]},${pixels[i + 1]},${pixels[i + 2]}`;
+        colours.set(key, (colours.get(key) ?? 0) + 1);
+      }
+    }
+  }
+  return colours;
+}
+
+// The first place where two frames differ, for a failure's message.
+export function firstDifference(a, b) {
+  let count = 0;
+  let first = null;
+  for (let i = 0; i < a.length; i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) {
+      ++count;
+      if (first === null) {
+        const p = i / 4;
+        first = `(${p % kWidth}, ${Math.floor(p / kWidth)}): ${[...a.subarray(i, i + 4)]} vs ${
+            [...b.subarray(i, i + 4)]}`;
+      }
+    }
+  }
+  return count === 0 ? null : `${count} pixels differ, first at ${first}`;
+}
