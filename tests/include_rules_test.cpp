@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -56,32 +57,52 @@ fs::path Resolve(const fs::path& includer, const std::string& name) {
   return {};
 }
 
-const std::regex kInclude(R"(^\s*#\s*include\b\s*(.*?)\s*(//.*)?$)");
+std::string_view TrimmedLeft(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  return start == std::string_view::npos ? std::string_view{} : text.substr(start);
+}
+
+// What follows "#include" on the line, its comment and spaces left out;
+// nothing when the line is no include directive.
+std::optional<std::string_view> IncludeTarget(std::string_view line) {
+  constexpr std::string_view kDirective = "include";
+  line = TrimmedLeft(line);
+  if (!line.starts_with('#')) {
+    return std::nullopt;
+  }
+  line = TrimmedLeft(line.substr(1));
+  if (!line.starts_with(kDirective)) {
+    return std::nullopt;
+  }
+  line = TrimmedLeft(line.substr(kDirective.size()));
+  line = line.substr(0, line.find("//"));
+  return line.substr(0, line.find_last_not_of(" \t") + 1);
+}
 
 // What is wrong with one include line of a file of the game, or nothing.
-std::string Judge(const fs::path& file, const std::string& line) {
-  static const std::regex angled(R"(^<([^>]+)>$)");
-  static const std::regex quoted(R"re(^"([^"]+)"$)re");
-  std::smatch directive;
-  if (!std::regex_match(line, directive, kInclude)) {
+std::string Judge(const fs::path& file, std::string_view line) {
+  const std::optional<std::string_view> target = IncludeTarget(line);
+  if (!target) {
     return "not an include line";
   }
-  const std::string target = directive[1];
-  std::smatch name;
-  if (std::regex_match(target, name, angled)) {
-    return kStandardHeaders.contains(name[1].str()) ? "" : target + " is not the standard library";
+  const std::string shown(*target);
+  const bool angled = target->size() > 2 && target->front() == '<' && target->back() == '>';
+  const bool quoted = target->size() > 2 && target->front() == '"' && target->back() == '"';
+  const std::string name(target->substr(1, target->size() - 2));
+  if (angled) {
+    return kStandardHeaders.contains(name) ? "" : shown + " is not the standard library";
   }
-  if (!std::regex_match(target, name, quoted)) {
-    return target + " is not a header name";
+  if (!quoted) {
+    return shown + " is not a header name";
   }
-  const fs::path found = Resolve(file, name[1]);
+  const fs::path found = Resolve(file, name);
   if (found.empty()) {
-    return target + " is found neither beside the file nor under src/";
+    return shown + " is found neither beside the file nor under src/";
   }
   if (found == fs::weakly_canonical(kSourceDir / "platform/kit.h") || IsGameFile(found)) {
     return {};
   }
-  return target + " is neither the kit header nor the game's own";
+  return shown + " is neither the kit header nor the game's own";
 }
 
 // Every include of the game's code that breaks the rule, as "file:line:
@@ -97,7 +118,7 @@ std::vector<std::string> Violations(int* includes) {
       std::ifstream source(path);
       std::string line;
       for (int number = 1; std::getline(source, line); ++number) {
-        if (!std::regex_match(line, kInclude)) {
+        if (!IncludeTarget(line)) {
           continue;
         }
         *includes += 1;

@@ -60,18 +60,21 @@ std::vector<std::span<const testkit::Call>> SplitIntoFrames(
 
 Digests DigestsOf(const std::vector<std::span<const testkit::Call>>& frames) {
   Digests digests;
-  std::vector<testkit::Call> all;
-  for (std::size_t first = 0; first < frames.size(); first += kWindowFrames) {
-    const std::size_t end = std::min(frames.size(), first + kWindowFrames);
-    std::vector<testkit::Call> window;
-    for (std::size_t frame = first; frame < end; ++frame) {
-      digests.frames.push_back(Short(testkit::DigestOf(frames[frame])));
-      window.insert(window.end(), frames[frame].begin(), frames[frame].end());
-    }
-    digests.windows.push_back(testkit::DigestOf(window));
-    all.insert(all.end(), window.begin(), window.end());
+  if (frames.empty()) {
+    digests.run = testkit::DigestOf({});
+    return digests;
   }
-  digests.run = testkit::DigestOf(all);
+  // The frames lie one after the other in the calls they were split from.
+  for (std::size_t first = 0; first < frames.size(); first += kWindowFrames) {
+    const std::size_t last = std::min(frames.size(), first + kWindowFrames) - 1;
+    for (std::size_t frame = first; frame <= last; ++frame) {
+      digests.frames.push_back(Short(testkit::DigestOf(frames[frame])));
+    }
+    digests.windows.push_back(
+        testkit::DigestOf({frames[first].data(), frames[last].data() + frames[last].size()}));
+  }
+  digests.run =
+      testkit::DigestOf({frames.front().data(), frames.back().data() + frames.back().size()});
   return digests;
 }
 

@@ -25,10 +25,11 @@ struct Digests {
   std::vector<std::uint32_t> frames;   // every frame's, in order
 };
 
-// The calls of each frame, in order.
+// The calls of each frame, in order, each a part of the given calls.
 std::vector<std::span<const testkit::Call>> SplitIntoFrames(
     const std::vector<testkit::Call>& calls);
 
+// The digests of frames as SplitIntoFrames gives them.
 Digests DigestsOf(const std::vector<std::span<const testkit::Call>>& frames);
 
 // The file's text: a comment that says how to write it again, then one line
