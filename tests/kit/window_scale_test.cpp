@@ -114,6 +114,71 @@ TEST_F(KitTest, ThePictureScalesByWholeFactorsCentredBetweenBlackBars) {
   }
 }
 
+void PushKey(SDL_Scancode key, Uint16 mod, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = SDL_GetWindowID(kit::Window());
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = key;
+  event.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+bool FullScreen() {
+  return (SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+         SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+// F11 and Alt+Enter switch to the desktop's full screen, the picture at the
+// largest whole factor there too, and back to the window's last size; both
+// still reach the game as keys. Enter alone switches nothing.
+TEST_F(KitTest, F11AndAltEnterSwitchFullScreenAndBack) {
+  constexpr int kF11 = 0x57;
+  struct Toggle {
+    const char* name;
+    SDL_Scancode key;
+    Uint16 mod;
+    int code;
+  };
+  Start();
+  SDL_Rect desktop{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
+  const int factor = std::min(desktop.w / kWidthPx, desktop.h / kHeightPx);
+  ASSERT_GE(factor, 1);
+  SDL_SetWindowSize(kit::Window(), 700, 500);
+  for (const Toggle& t : {Toggle{"F11", SDL_SCANCODE_F11, KMOD_NONE, kF11},
+                          Toggle{"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, kScanReturn},
+                          Toggle{"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_RALT, 0x9C}}) {
+    SCOPED_TRACE(t.name);
+    PushKey(t.key, t.mod, true);
+    ASSERT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(CheckHitKey(t.code), 1);
+    PushKey(t.key, t.mod, false);
+    ASSERT_EQ(ProcessMessage(), 0);
+    EXPECT_TRUE(FullScreen());
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(kit::Renderer(), &w, &h);
+    EXPECT_EQ(w, desktop.w);
+    EXPECT_EQ(h, desktop.h);
+    float scale = 0;
+    SDL_RenderGetScale(kit::Renderer(), &scale, nullptr);
+    EXPECT_EQ(scale, static_cast<float>(factor));
+
+    PushKey(t.key, t.mod, true);
+    PushKey(t.key, t.mod, false);
+    ASSERT_EQ(ProcessMessage(), 0);
+    EXPECT_FALSE(FullScreen());
+    SDL_GetWindowSize(kit::Window(), &w, &h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 500);
+  }
+  PushKey(SDL_SCANCODE_RETURN, KMOD_NONE, true);
+  PushKey(SDL_SCANCODE_RETURN, KMOD_NONE, false);
+  ASSERT_EQ(ProcessMessage(), 0);
+  EXPECT_FALSE(FullScreen());
+}
+
 // Once the game's glyphs are ready, resizing the window and drawing at the
 // new size rasterises none again and makes no texture.
 void ExpectResizesCostNoGlyphOrTexture(KitTest& test, const char* videoDriver,

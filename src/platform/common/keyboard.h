@@ -2,21 +2,45 @@
 #pragma once
 
 #include <array>
+#include <bitset>
+#include <compare>
+#include <map>
 
 namespace kit {
+
+// Who holds a key down: the keyboard itself, or one input of another device
+// (a game pad's button or one direction of its stick) that stands for a key.
+struct KeyHolder {
+  static constexpr int kKeyboard = -1;
+
+  int device = kKeyboard;  // kKeyboard, or the id of a game pad
+  int input = 0;           // which of the device's inputs; 0 for the keyboard
+
+  auto operator<=>(const KeyHolder&) const = default;
+};
 
 // Knows which keys are down and which went down since the last snapshot, by
 // DirectInput scan code. A key pressed and released between two snapshots
 // still reads as down in the next one, once.
+//
+// Several holders may hold the same key, as a key and a pad button that
+// stand for the same code: it is one key, down from the first press among
+// them until the last of them lets go. Press and Release without a holder
+// are the keyboard's.
 class Keyboard {
  public:
   static constexpr int kCodeCount = 256;
 
-  void Press(int code);
-  void Release(int code);
-  // Every key up, as when the window loses the keyboard; taps already seen
-  // are still reported.
-  void ReleaseAll();
+  void Press(int code) { Press(code, KeyHolder{}); }
+  void Release(int code) { Release(code, KeyHolder{}); }
+  // A holder that already holds the code, or does not, changes nothing.
+  void Press(int code, KeyHolder holder);
+  void Release(int code, KeyHolder holder);
+  // Every key the device holds is let go, as when a pad is pulled out.
+  void ReleaseDevice(int device);
+  // Every key the keyboard holds up, as when the window loses the keyboard;
+  // taps already seen are still reported. Other devices keep theirs.
+  void ReleaseAll() { ReleaseDevice(KeyHolder::kKeyboard); }
 
   // Fills keys[0..255] with 1 for a key down or tapped since the last
   // snapshot, else 0, and starts a new snapshot period.
@@ -27,9 +51,13 @@ class Keyboard {
   bool IsDown(int code) const;
 
  private:
-  static bool Valid(int code) { return code > 0 && code < kCodeCount; }
+  using Codes = std::bitset<kCodeCount>;
 
-  std::array<bool, kCodeCount> down_{};
+  static bool Valid(int code) { return code > 0 && code < kCodeCount; }
+  bool Down(int code) const { return holderCount_[code] > 0; }
+
+  std::map<KeyHolder, Codes> held_;  // what each holder holds; none empty
+  std::array<int, kCodeCount> holderCount_{};
   std::array<bool, kCodeCount> pressedSinceSnapshot_{};
   std::array<bool, kCodeCount> inSnapshot_{};
 };

@@ -3,8 +3,10 @@
 //
 // ProcessMessage runs first in every frame. It drains SDL's queue into the
 // session: key events into the keyboard (by DirectInput scan code, with the
-// tap latch of platform/common/keyboard.h), window events into the window's
-// activity, and a close or quit into the end of the run. While the window
+// tap latch of platform/common/keyboard.h), game pad events into the same
+// keyboard (see gamepad.h), window events into the window's activity, and a
+// close or quit into the end of the run. F11 and Alt+Enter also switch
+// between the window and full screen. While the window
 // is inactive it waits for events instead of returning, so the game stands
 // still; the wait wakes now and then by itself, so a stop request that SDL
 // noticed between two events is never left waiting for the next one.
@@ -21,6 +23,25 @@ namespace {
 // request that came without an event.
 constexpr int kInactiveWakeMs = 100;
 
+bool TogglesFullScreen(const SDL_Keysym& key) {
+  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+  return key.scancode == SDL_SCANCODE_F11 || (enter && (key.mod & KMOD_ALT) != 0);
+}
+
+// Full screen is the desktop's own mode, the picture scaled to it as to any
+// window. Back in the window, the window takes its last size again, which
+// not every video driver or window manager restores by itself. Where the
+// desktop refuses, the window stays as it is.
+void ToggleFullScreen(Session& session) {
+  SDL_Window* window = session.window.get();
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+    SDL_GetWindowSize(window, &session.windowedSize.x, &session.windowedSize.y);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (SDL_SetWindowFullscreen(window, 0) == 0) {
+    SDL_SetWindowSize(window, session.windowedSize.x, session.windowedSize.y);
+  }
+}
+
 void HandleWindowEvent(Session& session, const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -28,7 +49,8 @@ void HandleWindowEvent(Session& session, const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       session.focused = false;
-      // Keys released while another window has the keyboard are never seen.
+      // Keys released while another window has the keyboard are never seen;
+      // a pad's releases are, so what a pad holds stays held.
       session.keyboard.ReleaseAll();
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -58,13 +80,18 @@ void HandleEvent(Session& session, const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat == 0) {
+        // The keys that switch are keys like any other for the game too.
         session.keyboard.Press(DirectInputCode(event.key.keysym.scancode));
+        if (TogglesFullScreen(event.key.keysym)) {
+          ToggleFullScreen(session);
+        }
       }
       break;
     case SDL_KEYUP:
       session.keyboard.Release(DirectInputCode(event.key.keysym.scancode));
       break;
     default:
+      session.pads.Handle(event, session.keyboard);
       break;
   }
 }

@@ -159,6 +159,8 @@ bool Start(const Config& config, Session& session) {
     return false;
   }
   HandleDisplayLoss();
+  // Game pads are welcome, not needed: without them the keys still play.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   session.ttf.started = TTF_Init() == 0;
   if (!session.ttf.started) {
     ReportFailure("cannot start the font renderer (" + SdlError() + "); install libsdl2-ttf-2.0-0");

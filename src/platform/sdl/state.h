@@ -28,6 +28,7 @@
 #include "platform/common/keyboard.h"
 #include "platform/common/vsync_wakeup.h"
 #include "platform/sdl/font_lookup.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/glyph_cache.h"
 #include "platform/sdl/instance_lock.h"
 #include "platform/sdl/kit_internal.h"
@@ -107,10 +108,13 @@ struct Session {
   std::mt19937 random;
 
   int fontSizePx = kDefaultFontSizePx;
-  Keyboard keyboard;
+  Keyboard keyboard;  // the keys, and the pads' buttons standing for keys
+  Gamepads pads;      // every pad plugged in
   bool closed = false;
   bool focused = true;  // until the window manager says otherwise
   bool minimised = false;
+  // The window's size when it last went full screen, to return to.
+  SDL_Point windowedSize{kScreenWidthPx, kScreenHeightPx};
 
   int framesBegun = 0;           // ProcessMessage calls, for the frame hooks
   std::set<int> heldByHoldKeys;  // what HoldKeys last asked for
