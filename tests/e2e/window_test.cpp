@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -419,19 +420,20 @@ TEST_F(RealWindow, LeaksNothingAndTouchesNoBadMemoryFromStartToClose) {
 }
 
 // Counts the window's presents through the DAMAGE extension (each frame the
-// game shows repaints the whole window once), by the X server's clock.
-// Machine load can only make a frame late, and after a late frame the
-// pacer starts afresh instead of catching up, so a frame never comes less
-// than a frame's time after the deadline of the one before it. That bounds
-// the count in any span from above tightly: SDL's own vsync imitation
-// (62.5/s) and an unpaced loop break the bound, a loaded machine cannot. From
-// below the bound is loose, since load takes frames away.
+// game shows repaints the whole window once), by the X server's clock, which
+// stamps each present between its request and its completion. Machine load
+// can only make frames late: a frame never starts before its deadline, one
+// 1/60 s after the last, and a frame that ends two frames' time after its
+// own deadline makes the pacer start its schedule afresh rather than catch
+// up. So any span holds at most the frames due in it, two more that came
+// late from before it, and one for the clock's whole milliseconds: a tight
+// bound from above, broken by SDL's own vsync imitation (62.5/s) and by an
+// unpaced loop, never by load. From below the bound is loose, since load
+// takes frames away.
 TEST_F(RealWindow, RunsAtSixtyFramesPerSecond) {
   constexpr int kFramesPerSecond = 60;
   constexpr auto kMeasured = 7s;
   constexpr unsigned long kSpanMs = 3000;
-  // A whole frame of lateness at each end of the span, and the server
-  // clock's milliseconds.
   constexpr std::size_t kMostInSpan = kSpanMs * kFramesPerSecond / 1000 + 3;
   constexpr double kLeastPerSecond = kFramesPerSecond * 2 / 3.0;
   const Window window = Start();
@@ -453,9 +455,12 @@ TEST_F(RealWindow, RunsAtSixtyFramesPerSecond) {
     }
     most = std::max(most, j - i);
   }
-  EXPECT_LE(most, kMostInSpan) << "frames in " << kSpanMs << " ms";
   const double seconds = since(times.front(), times.back()) / 1000.0;
-  EXPECT_GE((times.size() - 1) / seconds, kLeastPerSecond) << times.size() << " frames";
+  const double perSecond = (times.size() - 1) / seconds;
+  std::printf("%zu frames in %.3f s, %.2f per second, at most %zu in %lu ms\n", times.size(),
+              seconds, perSecond, most, kSpanMs);
+  EXPECT_LE(most, kMostInSpan) << "frames in " << kSpanMs << " ms";
+  EXPECT_GE(perSecond, kLeastPerSecond);
 }
 
 TEST_F(RealWindow, WithoutADisplayOrAFontTheGameSaysWhyAndExitsWithOne) {
