@@ -115,7 +115,9 @@ TEST(Replay, AWholeGameThenEscAndPartOfASecondGame) {
   const replay::Digests actual = replay::DigestsOf(frames);
   ASSERT_EQ(actual.run, testkit::Digest());
   if (Updating()) {
-    std::ofstream(kDigestsPath, std::ios::binary) << replay::Format(actual);
+    std::ofstream file(kDigestsPath, std::ios::binary);
+    file << replay::Format(actual);
+    ASSERT_FALSE(file.flush().fail()) << "cannot write " << kDigestsPath;
     std::cout << "wrote " << kDigestsPath << "\n";
     return;
   }
