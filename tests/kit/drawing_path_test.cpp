@@ -49,12 +49,17 @@ class XvfbServer {
       _exit(127);
     }
     close(ready[1]);
-    // Xvfb writes the display's number once it accepts connections.
-    char number[16] = {};
-    const ssize_t got = read(ready[0], number, sizeof number - 1);
+    // Xvfb writes the display's number and a newline, in pieces, once it
+    // accepts connections; the pipe stays open until the line is complete,
+    // or Xvfb fails on the write.
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') {
+      number += c;
+    }
     close(ready[0]);
-    if (got > 0) {
-      display_ = ":" + std::string(number, number + got - (number[got - 1] == '\n'));
+    if (c == '\n' && !number.empty()) {
+      display_ = ":" + number;
     }
   }
   ~XvfbServer() {
@@ -79,7 +84,7 @@ std::string MappedFiles() {
 
 // Without a GPU (no render node here) the kit draws in software into the
 // window, and loads no OpenGL library or Mesa driver on the way.
-TEST_F(KitTest, WithoutAGpuARealWindowIsDrawnWithoutOpenGl) {
+TEST_F(KitTest, WithoutAGpuTheKitDrawsWithoutOpenGlInARealWindow) {
   if (access("/dev/dri", F_OK) == 0) {
     GTEST_SKIP() << "this machine has a GPU";
   }

@@ -1,17 +1,18 @@
 // Start-up and shut-down: ChangeWindowMode, DxLib_Init and DxLib_End.
 //
-// DxLib_Init builds a whole session (see state.h) in the order a player
-// would notice failures: the instance lock (a second game opens nothing),
-// the font (no window for a game that cannot draw its text), the display,
-// the window with its renderer, the glyphs. The window is created hidden,
-// ready for the renderer it gets, and shown once the renderer can draw, so
-// it appears once and keeps its id from its first map on. Every failure is
-// one line on stderr that names the cause and what to install or do.
+// DxLib_Init builds a whole session (see state.h): the instance lock (a
+// second game opens nothing), then the display and the window with its
+// renderer while fontconfig looks for the font, then the font and its
+// glyphs. The window is created hidden, ready for the renderer it gets, and
+// shown once everything can draw, so it appears once and keeps its id from
+// its first map on; a start that fails shows nothing. Every failure is one
+// line on stderr that names the cause and what to install or do.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <chrono>
 #include <cstring>
+#include <future>
 
 #include "platform/common/game_characters.h"
 #include "platform/kit.h"
@@ -138,13 +139,11 @@ bool Start(const Config& config, Session& session) {
       return false;
   }
 
-  const std::optional<FontFace> face = FindFontFace(kGameCharacters);
-  if (!face) {
-    ReportFailure(
-        "no installed font has all the game's Japanese glyphs; install fonts-ipafont-gothic");
-    return false;
-  }
-  session.face = *face;
+  // Asking fontconfig takes some milliseconds: it runs while the display and
+  // the window are opened, and is waited for before anything is shown (in
+  // this thread after all if no other can be had).
+  std::future<std::optional<FontFace>> face =
+      std::async(std::launch::async | std::launch::deferred, FindFontFace, kGameCharacters);
 
   SDL_SetMainReady();
   // The desktop matches the window to the game's desktop entry and icon by
@@ -190,6 +189,13 @@ bool Start(const Config& config, Session& session) {
   // The keys are the game's: no input method stands between them and it.
   SDL_StopTextInput();
 
+  if (const std::optional<FontFace> found = face.get()) {
+    session.face = *found;
+  } else {
+    ReportFailure(
+        "no installed font has all the game's Japanese glyphs; install fonts-ipafont-gothic");
+    return false;
+  }
   session.fontFile.reset(
       TTF_OpenFontIndex(session.face.file.c_str(), kDefaultFontSizePx, session.face.index));
   if (!session.fontFile) {
