@@ -2,8 +2,10 @@
 // failed start does: the kit remembers the failure past DxLib_End, and the
 // program's entry returns kit::ExitStatus() once WinMain is over. The game's
 // own loop runs here on the real kit, and SDL itself fails: this binary
-// stands in for two of SDL's calls, which fail when told to and are SDL's
-// own otherwise.
+// stands in for three of SDL's calls, which fail when told to and are SDL's
+// own otherwise. Text is drawn as textured quads (SDL_RenderGeometry) or,
+// on the software renderer the fixture runs, as filled ink
+// (SDL_RenderFillRects).
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -14,7 +16,7 @@
 namespace {
 
 // The SDL call that fails from the chosen frame on.
-enum class Failing { Nothing, Clear, TextGeometry };
+enum class Failing { Nothing, Clear, Text };
 
 Failing failing = Failing::Nothing;
 
@@ -41,13 +43,22 @@ extern "C" int SDL_RenderClear(SDL_Renderer* renderer) {
 extern "C" int SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture,
                                   const SDL_Vertex* vertices, int vertexCount, const int* indices,
                                   int indexCount) {
-  if (failing == Failing::TextGeometry) {
+  if (failing == Failing::Text) {
     return SDL_SetError("the test fails the text");
   }
   static const auto sdls =
       SdlsOwn<int (*)(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int)>(
           "SDL_RenderGeometry");
   return sdls(renderer, texture, vertices, vertexCount, indices, indexCount);
+}
+
+extern "C" int SDL_RenderFillRects(SDL_Renderer* renderer, const SDL_Rect* rects, int count) {
+  if (failing == Failing::Text) {
+    return SDL_SetError("the test fails the text");
+  }
+  static const auto sdls =
+      SdlsOwn<int (*)(SDL_Renderer*, const SDL_Rect*, int)>("SDL_RenderFillRects");
+  return sdls(renderer, rects, count);
 }
 
 namespace {
@@ -79,7 +90,7 @@ TEST_F(KitTest, AFailureInsideTheLoopEndsTheProgramWithStatusOneAndOneLine) {
   const Case cases[] = {
       {"the clear", Failing::Clear,
        "^minigame: cannot clear the window \\(the test fails the clear\\)\n$"},
-      {"the text", Failing::TextGeometry,
+      {"the text", Failing::Text,
        "^minigame: cannot draw in the window \\(the test fails the text\\)\n$"},
   };
   for (const Case& c : cases) {

@@ -115,16 +115,67 @@ void TextBatch::Add(SDL_Texture* page, const SDL_Rect& source, int x, int y, SDL
   }
 }
 
-void TextBatch::DrawQueued() {
-  if (vertices_.empty()) {
-    return;
+void TextBatch::AddFilled(const std::vector<SDL_Rect>& rects, int x, int y, SDL_Color colour) {
+  if (!vertices_.empty() ||
+      (!filled_.empty() &&
+       (colour.r != fillColour_.r || colour.g != fillColour_.g || colour.b != fillColour_.b))) {
+    DrawQueued();
   }
-  if (SDL_RenderGeometry(renderer_, page_, vertices_.data(), static_cast<int>(vertices_.size()),
+  fillColour_ = colour;
+  for (const SDL_Rect& rect : rects) {
+    filled_.push_back(SDL_Rect{rect.x + x, rect.y + y, rect.w, rect.h});
+  }
+}
+
+void TextBatch::DrawQueued() {
+  if (!vertices_.empty() &&
+      SDL_RenderGeometry(renderer_, page_, vertices_.data(), static_cast<int>(vertices_.size()),
                          indices_.data(), static_cast<int>(indices_.size())) != 0) {
     failed_ = true;
   }
   vertices_.clear();
   indices_.clear();
+  if (!filled_.empty() &&
+      (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE) != 0 ||
+       SDL_SetRenderDrawColor(renderer_, fillColour_.r, fillColour_.g, fillColour_.b, 255) != 0 ||
+       SDL_RenderFillRects(renderer_, filled_.data(), static_cast<int>(filled_.size())) != 0)) {
+    failed_ = true;
+  }
+  filled_.clear();
+}
+
+std::vector<SDL_Rect> InkRectangles(const SDL_Surface& bitmap, const SDL_Rect& part) {
+  std::vector<SDL_Rect> rects;
+  std::vector<std::size_t> open;  // rectangles that reach the row above
+  std::vector<std::size_t> stillOpen;
+  for (int y = 0; y < part.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(bitmap.pixels) +
+                                                      (part.y + y) * bitmap.pitch) +
+                      part.x;
+    stillOpen.clear();
+    for (int x = 0; x < part.w;) {
+      if ((row[x] >> 24) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < part.w && (row[x] >> 24) != 0) {
+        ++x;
+      }
+      const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
+        return rects[i].x == start && rects[i].w == x - start;
+      });
+      if (above != open.end()) {
+        ++rects[*above].h;
+        stillOpen.push_back(*above);
+      } else {
+        rects.push_back(SDL_Rect{start, y, x - start, 1});
+        stillOpen.push_back(rects.size() - 1);
+      }
+    }
+    std::swap(open, stillOpen);
+  }
+  return rects;
 }
 
 bool TextBatch::Flush() {
@@ -144,7 +195,7 @@ bool SharedFont::Use(int px) {
   return true;
 }
 
-GlyphCache::GlyphCache(SharedFont& font, int sizePx, GlyphAtlas& atlas, std::string_view toPrepare)
+GlyphCache::GlyphCache(SharedFont& font, int sizePx, GlyphAtlas* atlas, std::string_view toPrepare)
     : font_(font), sizePx_(sizePx), atlas_(atlas), toPrepare_(toPrepare) {}
 
 bool GlyphCache::PrepareNext() {
@@ -163,8 +214,10 @@ void GlyphCache::Draw(int x, int y, std::string_view utf8, SDL_Color colour, Tex
   while (!utf8.empty()) {
     const Glyph& glyph = Find(PopCodePoint(utf8));
     if (glyph.page >= 0) {
-      batch.Add(atlas_.Page(glyph.page), glyph.source, pen + glyph.offsetX, y + glyph.offsetY,
+      batch.Add(atlas_->Page(glyph.page), glyph.source, pen + glyph.offsetX, y + glyph.offsetY,
                 colour);
+    } else if (!glyph.ink.empty()) {
+      batch.AddFilled(glyph.ink, pen + glyph.offsetX, y + glyph.offsetY, colour);
     }
     pen += glyph.advance;
   }
@@ -183,12 +236,15 @@ GlyphCache::Glyph GlyphCache::Rasterise(char32_t codePoint) {
   const RasterisedGlyph rasterised = RasteriseGlyph(font_, sizePx_, codePoint);
   Glyph glyph;
   glyph.advance = rasterised.advance;
-  if (rasterised.bitmap &&
-      atlas_.Add(*rasterised.bitmap, rasterised.ink, &glyph.page, &glyph.source)) {
-    glyph.offsetX = rasterised.offsetX;
-    glyph.offsetY = rasterised.offsetY;
-  } else {
-    glyph.page = -1;  // a space, or a glyph the atlas could not take
+  if (!rasterised.bitmap) {
+    return glyph;  // a space, or a glyph that could not be rasterised
+  }
+  glyph.offsetX = rasterised.offsetX;
+  glyph.offsetY = rasterised.offsetY;
+  if (atlas_ == nullptr) {
+    glyph.ink = InkRectangles(*rasterised.bitmap, rasterised.ink);
+  } else if (!atlas_->Add(*rasterised.bitmap, rasterised.ink, &glyph.page, &glyph.source)) {
+    glyph.page = -1;  // a glyph the atlas could not take
   }
   return glyph;
 }

@@ -1,5 +1,11 @@
-// Text drawn from glyphs rasterised once, kept white in atlas textures shared
-// by every size, tinted per glyph and drawn a frame's worth at a time.
+// Text drawn from glyphs rasterised once and drawn a frame's worth at a time.
+//
+// An accelerated renderer draws each glyph as a textured quad from atlas
+// pages shared by every size, kept white and tinted per glyph. SDL's
+// software renderer would blend and tint every pixel of those quads; there a
+// glyph is instead kept as the rectangles its ink is made of and filled in
+// its colour, which sets the same pixels (the glyphs are solid: every pixel
+// is ink or not) at a fraction of the cost, and needs no atlas.
 #pragma once
 
 #include <SDL.h>
@@ -43,13 +49,16 @@ class GlyphAtlas {
   int shelfHeight_ = 0;
 };
 
-// The glyph quads drawn since the last flush. Quads of one page go out in
-// one call; a change of page flushes first, so later text still lies on top.
+// The glyphs drawn since the last flush. Quads of one page go out in one
+// call, and rectangles of one colour in one; a change of page or colour
+// flushes first, so later text still lies on top.
 class TextBatch {
  public:
   explicit TextBatch(SDL_Renderer* renderer) : renderer_(renderer) {}
 
   void Add(SDL_Texture* page, const SDL_Rect& source, int x, int y, SDL_Color colour);
+  // The rectangles, each moved by (x, y), filled in the colour.
+  void AddFilled(const std::vector<SDL_Rect>& rects, int x, int y, SDL_Color colour);
   // Draws what was added and forgets it. False when the renderer failed
   // here or in a flush since the last one.
   bool Flush();
@@ -64,7 +73,14 @@ class TextBatch {
   bool failed_ = false;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  SDL_Color fillColour_{};
+  std::vector<SDL_Rect> filled_;
 };
+
+// The ink of an ARGB8888 bitmap's part as few rectangles, relative to the
+// part's top-left corner: runs of opaque pixels in a row, each merged with
+// the same run in the rows below it.
+std::vector<SDL_Rect> InkRectangles(const SDL_Surface& bitmap, const SDL_Rect& part);
 
 // One TTF font serving every size: the size is switched only to rasterise.
 struct SharedFont {
@@ -102,8 +118,9 @@ RasterisedGlyph RasteriseGlyph(SharedFont& font, int sizePx, char32_t codePoint)
 class GlyphCache {
  public:
   // The characters to prepare are rasterised ahead of need by PrepareNext,
-  // so that drawing them later never has to.
-  GlyphCache(SharedFont& font, int sizePx, GlyphAtlas& atlas, std::string_view toPrepare);
+  // so that drawing them later never has to. Without an atlas the glyphs
+  // are kept as ink rectangles, for the software renderer.
+  GlyphCache(SharedFont& font, int sizePx, GlyphAtlas* atlas, std::string_view toPrepare);
 
   // Queues text with the top-left corner of its first cell at (x, y).
   void Draw(int x, int y, std::string_view utf8, SDL_Color colour, TextBatch& batch);
@@ -113,10 +130,11 @@ class GlyphCache {
 
  private:
   struct Glyph {
-    int page = -1;  // -1: nothing to draw (an empty or failed bitmap)
+    int page = -1;  // -1: no quad (ink rectangles instead, or no ink at all)
     SDL_Rect source{};
-    int offsetX = 0;  // from the pen position to the left edge of the glyph's ink
-    int offsetY = 0;  // from the top of the text's cell to the top of its ink
+    std::vector<SDL_Rect> ink;  // without an atlas, relative to the ink's top-left
+    int offsetX = 0;            // from the pen position to the left edge of the glyph's ink
+    int offsetY = 0;            // from the top of the text's cell to the top of its ink
     int advance = 0;
   };
 
@@ -125,7 +143,7 @@ class GlyphCache {
 
   SharedFont& font_;
   int sizePx_;
-  GlyphAtlas& atlas_;
+  GlyphAtlas* atlas_;
   std::string_view toPrepare_;
   std::unordered_map<char32_t, Glyph> glyphs_;
 };

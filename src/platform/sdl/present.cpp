@@ -56,7 +56,7 @@ void SleepUntil(Uint64 deadline) {
 GlyphCache* CacheFor(Session& session, int sizePx, std::string_view toPrepare) {
   std::unique_ptr<GlyphCache>& cache = session.caches[sizePx];
   if (!cache) {
-    cache = std::make_unique<GlyphCache>(session.font, sizePx, *session.atlas, toPrepare);
+    cache = std::make_unique<GlyphCache>(session.font, sizePx, session.atlas.get(), toPrepare);
   }
   return cache.get();
 }

@@ -205,7 +205,12 @@ bool Start(const Config& config, Session& session) {
   }
   session.font = SharedFont{session.fontFile.get(), kDefaultFontSizePx};
   TTF_SetFontKerning(session.font.font, 0);
-  session.atlas = std::make_unique<GlyphAtlas>(session.renderer.get());
+  // SDL's software renderer fills the glyphs' ink instead (see glyph_cache.h).
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(session.renderer.get(), &info) != 0 ||
+      (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
+    session.atlas = std::make_unique<GlyphAtlas>(session.renderer.get());
+  }
   session.text = std::make_unique<TextBatch>(session.renderer.get());
   // Every glyph the game draws, at every size it draws, is rasterised while
   // the first frames wait for their deadline, so that no later frame has to.

@@ -96,8 +96,8 @@ struct Session {
   RendererHandle renderer;
   FontFace face;
   FontHandle fontFile;
-  SharedFont font;  // fontFile, and the size it is set to
-  std::unique_ptr<GlyphAtlas> atlas;
+  SharedFont font;                    // fontFile, and the size it is set to
+  std::unique_ptr<GlyphAtlas> atlas;  // none for the software renderer
   std::unique_ptr<TextBatch> text;
   std::map<int, std::unique_ptr<GlyphCache>> caches;  // by pixel size
   std::vector<GlyphCache*> preparing;  // caches with glyphs still to rasterise ahead of need
