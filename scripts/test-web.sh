@@ -3,15 +3,19 @@
 # tool, and runs the browser tests in tests/web: Debian's Chromium headless,
 # driven by puppeteer-core from npm, each test file with servers of its own.
 #   --werror  treat compiler warnings as errors
+#   --bench   instead of the tests, print the page's start-up figures beside an
+#             empty build's (tests/web/bench.mjs, docs/performance.md)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
 
 web_options=()
+bench=no
 for option in "$@"; do
   case "$option" in
     --werror) web_options+=(--werror) ;;
-    *) echo "usage: $0 [--werror]" >&2; exit 2 ;;
+    --bench) bench=yes ;;
+    *) echo "usage: $0 [--werror] [--bench]" >&2; exit 2 ;;
   esac
 done
 
@@ -28,6 +32,10 @@ cmake --build "$root/build/h-web/native" -j 2 --target minigame-snapshot
 cd "$root/tests/web"
 # The browser is Debian's: puppeteer never fetches one of its own.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+if [ "$bench" = yes ]; then
+  cmake --build "$root/build/h-web/wasm" -j 2 --target minigame-web-floor
+  exec node bench.mjs
+fi
 # One file at a time: the clock's test measures frame rates.
 concurrency=()
 if node -e 'const [major, minor] = process.versions.node.split(".").map(Number);

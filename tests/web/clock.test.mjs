@@ -1,17 +1,38 @@
 // The frame clock in a real browser: 60 frames a second from animation
-// frames, and a hidden page that stands still and goes on without a burst.
+// frames, and a hidden page that stands still, lets go of the keys and goes
+// on without a burst.
 import assert from 'node:assert/strict';
 import {setTimeout as sleep} from 'node:timers/promises';
 import {after, before, describe, test} from 'node:test';
 
 import {frameCount, launchBrowser, recordFrames, shippedSite, startServer,
-        waitInPage} from './support.mjs';
+        waitInPage, kTestTimeoutMs} from './support.mjs';
 
 const kFramesPerSecond = 60;
 const kMeasuredMs = 5000;
 const kTolerance = 0.005;
 
-describe('the frame clock', () => {
+// The left edge of the star's ink, in the rows above the floor's marks.
+function starLeft() {
+  const data = document.getElementById('screen').getContext('2d')
+                   .getImageData(32, 448, 576, 14).data;
+  let left = 640;
+  for (let i = 0; i < data.length; i += 4) {
+    if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) {
+      left = Math.min(left, 32 + (i / 4) % 576);
+    }
+  }
+  return left;
+}
+
+async function hide(browser, page) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await waitInPage(page, () => document.visibilityState === 'hidden', 5000);
+  return other;
+}
+
+describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
   let server;
   let browser;
 
@@ -45,12 +66,10 @@ describe('the frame clock', () => {
     const page = await browser.newPage();
     await recordFrames(page);
     await page.goto(server.url);
-    await page.keyboard.press('Enter');  // into the game, whose clock runs by frames
     await waitInPage(page, () => window.frameTimes.length > 30, 10000);
+    await page.keyboard.press('Enter');  // into the game, whose clock runs by frames
 
-    const other = await browser.newPage();
-    await other.bringToFront();
-    await waitInPage(page, () => document.visibilityState === 'hidden', 5000);
+    const other = await hide(browser, page);
     const hiddenAt = await frameCount(page);
     await sleep(1000);
     // A frame under way when the page was hidden may still be shown.
@@ -65,6 +84,32 @@ describe('the frame clock', () => {
     // No catch-up for the time it was hidden: a second holds 60 frames.
     assert.ok(inFirstSecond <= kFramesPerSecond + 1 && inFirstSecond >= kFramesPerSecond - 3,
               `${inFirstSecond} frames in the first second back`);
+    await other.close();
+    await page.close();
+  });
+
+  test('a key held when the page is hidden is let go', async () => {
+    const page = await browser.newPage();
+    await recordFrames(page);
+    await page.goto(server.url);
+    await waitInPage(page, () => window.frameTimes.length > 0, 10000);
+    await page.keyboard.press('Enter');
+    await waitInPage(page, (f) => new Function(`return (${f})()`)() < 640, 10000, `${starLeft}`);
+    const start = await page.evaluate(starLeft);
+    await page.keyboard.down('ArrowLeft');
+    await waitInPage(page, (f, x) => new Function(`return (${f})()`)() < x, 5000, `${starLeft}`,
+                     start);
+    const other = await hide(browser, page);
+    await page.bringToFront();
+    const back = await frameCount(page);
+    await waitInPage(page, (n) => window.frameTimes.length > n + 60, 5000, back);
+    // The move under way ends on the next column, 32 pixels on; a key still
+    // held would have walked the star 2 pixels a frame on to the wall.
+    const left = await page.evaluate(starLeft);
+    assert.equal(left, start - 32);
+    await waitInPage(page, (n) => window.frameTimes.length > n + 30, 5000, back + 60);
+    assert.equal(await page.evaluate(starLeft), left);
+    await page.keyboard.up('ArrowLeft');
     await other.close();
     await page.close();
   });

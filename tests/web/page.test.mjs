@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
 import {frameCount, launchBrowser, recordFrames, shippedSite, startServer,
-        waitInPage} from './support.mjs';
+        waitInPage, kTestTimeoutMs} from './support.mjs';
 
 const kRefused = 'already running in another tab';
 
@@ -17,7 +17,7 @@ async function message(page) {
   }));
 }
 
-describe('the page', () => {
+describe('the page', {timeout: kTestTimeoutMs}, () => {
   let server;
   let browser;
 

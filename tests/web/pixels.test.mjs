@@ -8,7 +8,7 @@ import {fileURLToPath} from 'node:url';
 import {after, before, test} from 'node:test';
 
 import {desktopFrames, digest, firstDifference, keptFrame, launchBrowser, startServer,
-        testSite, waitInPage} from './support.mjs';
+        testSite, waitInPage, kTestTimeoutMs} from './support.mjs';
 
 const kSeed = 1;
 const kScript = fs.readFileSync(
@@ -42,7 +42,8 @@ after(async () => {
   await server?.close();
 });
 
-test('every frame the web kit shows is the desktop\'s, byte for byte', async () => {
+test('every frame the web kit shows is the desktop\'s, byte for byte', {timeout: kTestTimeoutMs},
+     async () => {
   const desktop = desktopFrames(kScript, kSeed, kFrames);
   const page = await browser.newPage();
   const args = ['--seed', String(kSeed), '/pixels.keys',

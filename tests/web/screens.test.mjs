@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
 import {canvasPixels, desktopFrames, inkIn, launchBrowser, shippedSite, startServer,
-        waitForPicture, waitInPage} from './support.mjs';
+        waitForPicture, waitInPage, kTestTimeoutMs} from './support.mjs';
 
 const kYellow = '255,255,0';
 const kWhite = '255,255,255';
@@ -32,7 +32,7 @@ function onlyColour(pixels, rect) {
   return [...inkIn(pixels, rect).keys()];
 }
 
-describe('the shipped page', () => {
+describe('the shipped page', {timeout: kTestTimeoutMs}, () => {
   let server;
   let browser;
   let page;

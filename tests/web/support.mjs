@@ -20,6 +20,9 @@ export const testSite =
 export const snapshotTool =
     process.env.MINIGAME_SNAPSHOT ?? path.join(root, 'build/h-web/native/minigame-snapshot');
 
+// A test that has not ended by then has failed; nothing waits for ever.
+export const kTestTimeoutMs = 120000;
+
 export const kWidth = 640;
 export const kHeight = 480;
 
@@ -51,7 +54,12 @@ export async function startServer(dir) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Also the connections the browser opened ahead for requests it never
+    // made, which close() alone waits for until they time out.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
