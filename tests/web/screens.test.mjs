@@ -53,6 +53,9 @@ describe('the shipped page', {timeout: kTestTimeoutMs}, () => {
 
   test('the title is DxLib and the canvas is shown whole, sharp, centred', async () => {
     assert.equal(await page.title(), 'DxLib');
+    // Twice the game's size fits beside the keys line, three times does not.
+    await page.setViewport({width: 1400, height: 1100});
+    await waitInPage(page, () => document.getElementById('screen').clientWidth === 1280, 5000);
     const layout = await page.evaluate(() => {
       const canvas = document.getElementById('screen');
       const box = canvas.getBoundingClientRect();
@@ -60,8 +63,7 @@ describe('the shipped page', {timeout: kTestTimeoutMs}, () => {
               rendering: getComputedStyle(canvas).imageRendering};
     });
     assert.equal(layout.rendering, 'pixelated');
-    assert.equal(layout.width % 640, 0);  // the test's window has a device pixel ratio of 1
-    assert.equal(layout.width / 640, layout.height / 480);
+    assert.deepEqual([layout.width, layout.height], [1280, 960]);
     assert.ok(Math.abs(layout.left - layout.right) <= 1, `${layout.left} vs ${layout.right}`);
   });
 
