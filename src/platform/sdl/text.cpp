@@ -1,30 +1,22 @@
 // Text: SetFontSize, GetColor, DrawString and DrawFormatString.
 //
 // Called from the screens' draw steps, any number of times a frame. Drawing
-// only queues glyph quads from the session's caches; they reach the back
+// only queues glyphs from the session's caches; they reach the back
 // buffer when the frame is cleared or shown (present.cpp). A size the game
 // never announced in its list of sizes still draws: its glyphs are then
 // rasterised on first use.
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/common/text_rules.h"
 #include "platform/kit.h"
 #include "platform/sdl/state.h"
 
-namespace {
-
-constexpr int kLargestFontSizePx = 512;
-// DrawFormatString's bound; a longer result is cut off.
-constexpr std::size_t kFormatBufferBytes = 1024;
-
-}  // namespace
-
 int SetFontSize(int pixelSize) {
   kit::Session* session = kit::Current();
-  if (session == nullptr || pixelSize < 1 || pixelSize > kLargestFontSizePx) {
+  if (session == nullptr || !kit::ValidFontSize(pixelSize)) {
     return -1;
   }
   session->fontSizePx = pixelSize;
@@ -32,10 +24,7 @@ int SetFontSize(int pixelSize) {
 }
 
 unsigned int GetColor(int red, int green, int blue) {
-  const auto channel = [](int value) {
-    return static_cast<unsigned int>(std::clamp(value, 0, 255));
-  };
-  return channel(red) << 16 | channel(green) << 8 | channel(blue);
+  return kit::ColorValue(red, green, blue);
 }
 
 int DrawString(int x, int y, const char* text, unsigned int color, unsigned int) {
@@ -53,7 +42,7 @@ int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) 
   if (format == nullptr) {
     return -1;
   }
-  char text[kFormatBufferBytes];
+  char text[kit::kFormatBufferBytes];
   va_list arguments;
   va_start(arguments, format);
   const int length = std::vsnprintf(text, sizeof text, format, arguments);

@@ -15,6 +15,7 @@
 
 #include "platform/common/frame_pacer.h"
 #include "platform/common/keyboard.h"
+#include "platform/common/text_rules.h"
 #include "platform/kit.h"
 #include "platform/web/back_buffer.h"
 #include "platform/web/browser.h"
@@ -27,9 +28,6 @@ namespace {
 
 constexpr std::uint32_t kFramesPerSecond = 60;
 constexpr int kDefaultFontSizePx = 16;
-constexpr int kLargestFontSizePx = 512;
-// DrawFormatString's bound; a longer result is cut off.
-constexpr std::size_t kFormatBufferBytes = 1024;
 // The pacer counts microseconds of the page's clock.
 constexpr std::uint64_t kTicksPerSecond = 1'000'000;
 constexpr double kTicksPerMs = 1'000;
@@ -242,7 +240,7 @@ int CheckHitKey(int scanCode) {
 }
 
 int SetFontSize(int pixelSize) {
-  if (!TheSession() || pixelSize < 1 || pixelSize > kit::kLargestFontSizePx) {
+  if (!TheSession() || !kit::ValidFontSize(pixelSize)) {
     return -1;
   }
   TheSession()->fontSizePx = pixelSize;
@@ -250,10 +248,7 @@ int SetFontSize(int pixelSize) {
 }
 
 unsigned int GetColor(int red, int green, int blue) {
-  const auto channel = [](int value) {
-    return static_cast<unsigned int>(std::clamp(value, 0, 255));
-  };
-  return channel(red) << 16 | channel(green) << 8 | channel(blue);
+  return kit::ColorValue(red, green, blue);
 }
 
 int DrawString(int x, int y, const char* text, unsigned int color, unsigned int) {
