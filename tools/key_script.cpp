@@ -1,5 +1,6 @@
 #include "key_script.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -62,6 +63,37 @@ std::optional<KeyChanges> Read(const std::string& path, std::string* error) {
 std::vector<int> KeysAt(const KeyChanges& changes, int frame) {
   const auto after = changes.upper_bound(frame);
   return after == changes.begin() ? std::vector<int>{} : std::prev(after)->second;
+}
+
+std::optional<SnapshotRequest> ReadSnapshotRequest(int argc, char** argv, bool withOutDir,
+                                                   std::string* error) {
+  error->clear();
+  SnapshotRequest request;
+  int next = 1;
+  if (argc > 2 && std::string(argv[1]) == "--seed") {
+    request.seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    next = 3;
+  }
+  if (argc - next < (withOutDir ? 3 : 2)) {
+    return std::nullopt;
+  }
+  std::optional<KeyChanges> script = Read(argv[next++], error);
+  if (!script) {
+    return std::nullopt;
+  }
+  request.script = std::move(*script);
+  if (withOutDir) {
+    request.outDir = argv[next++];
+  }
+  for (int i = next; i < argc; ++i) {
+    const std::string wanted = argv[i];
+    const auto at = wanted.find('@');
+    if (at == std::string::npos || at == 0) {
+      return std::nullopt;
+    }
+    request.pictures[std::atoi(wanted.c_str() + at + 1)] = wanted.substr(0, at);
+  }
+  return request;
 }
 
 }  // namespace keyscript

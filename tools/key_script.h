@@ -23,4 +23,18 @@ std::optional<KeyChanges> Read(const std::string& path, std::string* error);
 // The keys down in the given frame.
 std::vector<int> KeysAt(const KeyChanges& changes, int frame);
 
+// What a snapshot tool is asked for: [--seed N] KEYS [OUT_DIR] NAME@FRAME...
+struct SnapshotRequest {
+  unsigned seed = 1;
+  KeyChanges script;
+  std::string outDir;                   // where the tool writes files
+  std::map<int, std::string> pictures;  // frame -> name, at least one
+};
+
+// Reads a snapshot tool's arguments (argv[0] is the program). Nothing when
+// they are malformed (error then empty: show the usage) or the key script
+// cannot be read (error says why).
+std::optional<SnapshotRequest> ReadSnapshotRequest(int argc, char** argv, bool withOutDir,
+                                                   std::string* error);
+
 }  // namespace keyscript

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -29,31 +30,20 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned seed = 1;
-  int next = 1;
-  if (argc > 2 && std::string(argv[1]) == "--seed") {
-    seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
-    next = 3;
-  }
-  if (argc - next < 3) {
-    return Usage();
-  }
   std::string error;
-  const auto script = keyscript::Read(argv[next], &error);
-  if (!script) {
+  const std::optional<keyscript::SnapshotRequest> request =
+      keyscript::ReadSnapshotRequest(argc, argv, true, &error);
+  if (!request) {
+    if (error.empty()) {
+      return Usage();
+    }
     std::fprintf(stderr, "minigame-snapshot: %s\n", error.c_str());
     return 2;
   }
-  const std::string outDir = argv[next + 1];
-  std::map<int, std::string> pictures;  // frame -> name
-  for (int i = next + 2; i < argc; ++i) {
-    const std::string wanted = argv[i];
-    const auto at = wanted.find('@');
-    if (at == std::string::npos || at == 0) {
-      return Usage();
-    }
-    pictures[std::atoi(wanted.c_str() + at + 1)] = wanted.substr(0, at);
-  }
+  const std::string& outDir = request->outDir;
+  const std::map<int, std::string>& pictures = request->pictures;
+  const keyscript::KeyChanges& script = request->script;
+  const unsigned seed = request->seed;
   const int lastFrame = pictures.rbegin()->first;
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -64,7 +54,7 @@ int main(int argc, char** argv) {
   bool saved = true;
   kit::SetFrameHooks({
       .beforeEvents =
-          kit::PlayKeys(lastFrame, [&](int frame) { return keyscript::KeysAt(*script, frame); }),
+          kit::PlayKeys(lastFrame, [&](int frame) { return keyscript::KeysAt(script, frame); }),
       .beforePresent =
           [&](int frame) {
             const auto picture = pictures.find(frame);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "key_script.h"
@@ -38,31 +39,20 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned seed = 1;
-  int next = 1;
-  if (argc > 2 && std::string(argv[1]) == "--seed") {
-    seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
-    next = 3;
-  }
-  if (argc - next < 2) {
-    return Usage();
-  }
   std::string error;
-  const auto script = keyscript::Read(argv[next], &error);
-  if (!script) {
+  const std::optional<keyscript::SnapshotRequest> request =
+      keyscript::ReadSnapshotRequest(argc, argv, false, &error);
+  if (!request) {
+    if (error.empty()) {
+      return Usage();
+    }
     std::fprintf(stderr, "minigame-web-snapshot: %s\n", error.c_str());
     Finish(2);
     return 2;
   }
-  std::map<int, std::string> pictures;  // frame -> name
-  for (int i = next + 1; i < argc; ++i) {
-    const std::string wanted = argv[i];
-    const auto at = wanted.find('@');
-    if (at == std::string::npos || at == 0) {
-      return Usage();
-    }
-    pictures[std::atoi(wanted.c_str() + at + 1)] = wanted.substr(0, at);
-  }
+  const std::map<int, std::string>& pictures = request->pictures;
+  const keyscript::KeyChanges& script = request->script;
+  const unsigned seed = request->seed;
   const int lastFrame = pictures.rbegin()->first;
 
   kit::FixRandomSeed(seed);
@@ -74,7 +64,7 @@ int main(int argc, char** argv) {
               kit::RequestClose();
               return;
             }
-            kit::HoldKeys(keyscript::KeysAt(*script, frame));
+            kit::HoldKeys(keyscript::KeysAt(script, frame));
           },
       .beforePresent = nullptr,
       .afterPresent =
