@@ -348,23 +348,27 @@ TEST_F(RealWindow, WhenTheDisplayDiesTheGameEndsWithoutHangingOrCrashing) {
 
 // Started as `minigame >&- 2>&-`, the first descriptors the game opens would
 // become its standard streams, and whatever goes to standard error would go
-// into the X connection or a lock; the game must run and end as usual.
+// into the X connection or the lock: OpenGL's driver, asked for its debug
+// lines, writes a dozen at start-up. The game must run and end as usual.
 TEST_F(RealWindow, WithItsStandardStreamsClosedTheGameRunsAndEndsAsUsual) {
+  const std::map<std::string, std::string> chatty{{"SDL_RENDER_DRIVER", "opengl"},
+                                                  {"LIBGL_DEBUG", "verbose"}};
   struct Case {
     const char* name;
     std::vector<int> closed;
+    std::map<std::string, std::string> env;
     bool displayDies;
     int status;
   };
   const std::vector<Case> cases{
-      {"standard output and error closed, window closed", {1, 2}, false, 0},
-      {"every standard stream closed, window closed", {0, 1, 2}, false, 0},
-      {"standard output and error closed, the display dies", {1, 2}, true, 1},
+      {"standard output and error closed, window closed", {1, 2}, chatty, false, 0},
+      {"every standard stream closed, window closed", {0, 1, 2}, chatty, false, 0},
+      {"standard output and error closed, the display dies", {1, 2}, chatty, true, 1},
   };
   for (const Case& c : cases) {
     Step(c.name, [&] {
       XServer x;
-      auto game = StartGame(MINIGAME_BINARY, x, scope_, runtime_, {}, c.closed);
+      auto game = StartGame(MINIGAME_BINARY, x, scope_, runtime_, c.env, c.closed);
       const auto window = x.WaitForWindow("DxLib", game->pid(), kStartLimit);
       const auto status = game->WaitFor(0ms);
       ASSERT_TRUE(window.has_value()) << "the game opened no window; its status: "
