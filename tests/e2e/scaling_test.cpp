@@ -481,10 +481,18 @@ struct Region {
   const char* what;
   int x0, y0, x1, y1;
   int least;  // pixels of the colour that show the text is there
+  Rgb colour = kWhite;
+  int tolerance = 8;
 };
 
+// The star is white until a catch changes its blue, which a symbol falling
+// onto it in the seconds the test plays does now and then: full red and
+// green with any blue.
+constexpr Rgb kStarColour{255, 255, 128};
+constexpr int kStarTolerance = 128;
+
 const std::vector<Region> kGameScreen{
-    {"the white star at (320, 448)", 320, 448, 352, 480, 20},
+    {"the star at (320, 448)", 320, 448, 352, 480, 20, kStarColour, kStarTolerance},
     {"the score", 0, 0, 80, 18, 20},
     {"the time", 0, 20, 170, 38, 20},
     {"a bottom mark at (30, 465)", 30, 465, 42, 480, 8},
@@ -498,12 +506,12 @@ void ExpectTheGameScreenAt(BigScreen& screen, const std::string& context) {
   EXPECT_EQ(look.blurredBlocks, 0) << context;
   EXPECT_EQ(look.litBarPixels, 0) << context;
   for (const Region& r : kGameScreen) {
-    EXPECT_GE(CountNear(look.picture, r.x0, r.y0, r.x1, r.y1, kWhite, 8), r.least)
+    EXPECT_GE(CountNear(look.picture, r.x0, r.y0, r.x1, r.y1, r.colour, r.tolerance), r.least)
         << r.what << ", " << context;
   }
-  // Nothing white in the field above the star's row but the HUD, the
-  // border and the star: the picture is where it was looked for.
-  EXPECT_EQ(CountNear(look.picture, 200, 40, 440, 440, kWhite, 8), 0) << context;
+  // Nothing white in the field between the HUD and the row where a catch's
+  // points show: the picture is where it was looked for.
+  EXPECT_EQ(CountNear(look.picture, 200, 40, 440, 410, kWhite, 8), 0) << context;
 }
 
 // The frames shown over a span of the server's clock, as the other
