@@ -8,7 +8,8 @@
 #     NAME    only the mutants named (all unless given)
 #
 # The tests run in two rounds, the second only for a mutant the first missed:
-# the game's and the kit's tests, then the real-window and packaging tests.
+# the game's and the kit's tests, then the real-window, scaling and packaging
+# tests.
 # The valgrind run (RealWindow.LeaksNothing...) is left out: it takes minutes
 # and looks for leaks, which no mutant here adds. Each mutant takes from a
 # few seconds to about two minutes on two cores.
@@ -40,7 +41,7 @@ else
 fi
 mutants="$root/tests/mutants/mutants.txt"
 jobs=2
-slow='RealWindow|Packaging'
+slow='RealWindow|ScaledWindow|Packaging'
 valgrind='LeaksNothing'
 
 # The failing tests' names from ctest's summary, comma-separated.
