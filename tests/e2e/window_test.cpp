@@ -326,9 +326,17 @@ TEST_F(RealWindow, WhenTheDisplayDiesTheGameEndsWithoutHangingOrCrashing) {
   constexpr int kTries = 36;
   constexpr int kFrameSpread = 5;
   for (int attempt = 1; attempt <= kTries; ++attempt) {
-    const bool ok = Step("try " + std::to_string(attempt), [&] {
+    // Both drawing paths: the OpenGL driver's teardown was the one that
+    // crashed.
+    const bool openGl = attempt % 2 == 0;
+    const std::map<std::string, std::string> env =
+        openGl ? std::map<std::string, std::string>{{"SDL_RENDER_DRIVER", "opengl"}}
+               : std::map<std::string, std::string>{};
+    const std::string context =
+        "try " + std::to_string(attempt) + (openGl ? ", on OpenGL" : ", in software");
+    const bool ok = Step(context, [&] {
       XServer x;
-      auto game = StartGame(MINIGAME_BINARY, x, scope_, runtime_);
+      auto game = StartGame(MINIGAME_BINARY, x, scope_, runtime_, env);
       const auto window = x.WaitForWindow("DxLib", game->pid(), kStartLimit);
       ASSERT_TRUE(window.has_value()) << game->Stderr();
       x.Focus(*window);
