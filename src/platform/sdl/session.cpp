@@ -11,6 +11,7 @@
 #include <SDL_ttf.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 
@@ -41,12 +42,25 @@ int OnDisplayLost(void*) {
   _exit(1);
 }
 
-// SDL loads Xlib itself; its handler is set in the copy SDL loaded.
-void HandleDisplayLoss() {
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
+// Xlib's own handler of a failed request ends the process. The game makes
+// no request whose failure matters to it; SDL does some that may fail
+// harmlessly, such as a wake-up sent to its window while that window is
+// being closed. Those are let go; SDL catches the ones it cares about with
+// handlers of its own, set around the requests.
+int OnFailedRequest(void*, void*) {
+  return 0;
+}
+
+// Set before SDL starts, in the Xlib that SDL then loads as well: SDL keeps
+// the handler it finds and puts it back when it stops, which is when a
+// failed request still on its way (the wake-up above) may arrive.
+void HandleXlibFailures() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
     return;
   }
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  // Kept open for the process's life: the handlers live in this copy.
+  static void* const xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
   if (xlib == nullptr) {
     return;
   }
@@ -55,10 +69,14 @@ void HandleDisplayLoss() {
   if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
     set(OnDisplayLost);
   }
-  dlclose(xlib);
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) {
+    set(OnFailedRequest);
+  }
 }
 #else
-void HandleDisplayLoss() {}
+void HandleXlibFailures() {}
 #endif
 
 // Without a display SDL falls back to drivers that show nothing; a game
@@ -151,13 +169,13 @@ bool Start(const Config& config, Session& session) {
   // stays.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", MINIGAME_APP_ID, 0);
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", MINIGAME_APP_ID, 0);
+  HandleXlibFailures();
   session.sdl.started = true;  // SDL_Quit also undoes a start that failed half-way
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !OnAskedForDisplay()) {
     ReportFailure("cannot open the display (" + SdlError() +
                   "); run it in a desktop session, or under Xvfb (package xvfb)");
     return false;
   }
-  HandleDisplayLoss();
   // Game pads are welcome, not needed: without them the keys still play.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   session.ttf.started = TTF_Init() == 0;
