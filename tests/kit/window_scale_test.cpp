@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kWidthPx = 640;
-constexpr int kHeightPx = 480;
 constexpr Uint32 kWhite = 0xFFFFFF;
 
 struct ScaleCase {
@@ -38,7 +36,7 @@ void DrawScene() {
   SDL_Renderer* renderer = kit::Renderer();
   SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
   SDL_RenderDrawPoint(renderer, 0, 0);
-  SDL_RenderDrawPoint(renderer, kWidthPx - 1, kHeightPx - 1);
+  SDL_RenderDrawPoint(renderer, kScreenWidthPx - 1, kScreenHeightPx - 1);
   SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
   for (int y = 100; y < 110; ++y) {
     for (int x = 100 + y % 2; x < 110; x += 2) {
@@ -100,15 +98,17 @@ TEST_F(KitTest, ThePictureScalesByWholeFactorsCentredBetweenBlackBars) {
     ASSERT_EQ(ScreenFlip(), 0);
     int width = 0;
     const std::vector<Uint32> shown = WindowPixels(&width);
-    ASSERT_EQ(width, std::max(c.askedWidthPx, kWidthPx));
-    ASSERT_EQ(shown.size() / width, static_cast<std::size_t>(std::max(c.askedHeightPx, kHeightPx)));
+    ASSERT_EQ(width, std::max(c.askedWidthPx, kScreenWidthPx));
+    ASSERT_EQ(shown.size() / width,
+              static_cast<std::size_t>(std::max(c.askedHeightPx, kScreenHeightPx)));
     int wrong = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const int x = static_cast<int>(i % width) - c.leftPx;
       const int y = static_cast<int>(i / width) - c.topPx;
       const bool inPicture =
-          x >= 0 && y >= 0 && x < kWidthPx * c.factor && y < kHeightPx * c.factor;
-      wrong += shown[i] != (inPicture ? picture[(y / c.factor) * kWidthPx + x / c.factor] : 0u);
+          x >= 0 && y >= 0 && x < kScreenWidthPx * c.factor && y < kScreenHeightPx * c.factor;
+      wrong +=
+          shown[i] != (inPicture ? picture[(y / c.factor) * kScreenWidthPx + x / c.factor] : 0u);
     }
     EXPECT_EQ(wrong, 0);
   }
@@ -143,7 +143,7 @@ TEST_F(KitTest, F11AndAltEnterSwitchFullScreenAndBack) {
   Start();
   SDL_Rect desktop{};
   ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
-  const int factor = std::min(desktop.w / kWidthPx, desktop.h / kHeightPx);
+  const int factor = std::min(desktop.w / kScreenWidthPx, desktop.h / kScreenHeightPx);
   ASSERT_GE(factor, 1);
   SDL_SetWindowSize(kit::Window(), 700, 500);
   for (const Toggle& t : {Toggle{"F11", SDL_SCANCODE_F11, KMOD_NONE, kF11},
