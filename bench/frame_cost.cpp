@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 #include "platform/sdl/glyph_cache.h"
 #include "platform/sdl/kit_internal.h"
 #include "stats.h"

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "game/frame.h"
-#include "platform/common/game_characters.h"
-#include "platform/common/utf8.h"
+#include "shared/characters.h"
+#include "platform/core/utf8.h"
 #include "screens/tutorial.h"
 #include "support.h"
 
@@ -35,7 +35,7 @@ void DrawEveryScreen() {
 TEST(Characters, TheFontListHasEveryCharacterTheScreensDraw) {
   DrawEveryScreen();
   std::u32string known;
-  for (std::string_view rest = kit::kGameCharacters; !rest.empty();) {
+  for (std::string_view rest = kGameCharacters; !rest.empty();) {
     known.push_back(kit::PopCodePoint(rest));
   }
   int texts = 0;
@@ -56,7 +56,7 @@ TEST(Characters, TheSizeListHasEverySizeTheScreensDrawAtAndNoOther) {
   for (const testkit::Call& call : testkit::CallsOf({"SetFontSize"})) {
     drawn.insert(call.args.at(0));
   }
-  const std::set<int> listed(kit::kGameFontSizesPx.begin(), kit::kGameFontSizesPx.end());
+  const std::set<int> listed(kGameFontSizesPx.begin(), kGameFontSizesPx.end());
   std::vector<int> unprepared;
   std::vector<int> unused;
   std::ranges::set_difference(drawn, listed, std::back_inserter(unprepared));

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "game/state.h"
-#include "main/loop.h"
+#include "shared/loop_state.h"
 
 namespace printers {
 

@@ -1,5 +1,5 @@
 // The kit header is the only door: the game's code (src/main, src/screens,
-// src/game) includes platform/kit.h, its own headers and the standard
+// src/game) includes platform/game_kit.h, its own headers and the standard
 // library, nothing else, so that it builds unchanged against every kit.
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ std::string Judge(const fs::path& file, std::string_view line) {
   if (found.empty()) {
     return shown + " is found neither beside the file nor under src/";
   }
-  if (found == fs::weakly_canonical(kSourceDir / "platform/kit.h") || IsGameFile(found)) {
+  if (found == fs::weakly_canonical(kSourceDir / "platform/game_kit.h") || IsGameFile(found)) {
     return {};
   }
   return shown + " is neither the kit header nor the game's own";
@@ -146,16 +146,16 @@ TEST(IncludeRules, JudgeTellsTheDoorFromEveryOtherWay) {
     bool allowed;
   };
   const Case cases[] = {
-      {"#include \"platform/kit.h\"", true},
+      {"#include \"platform/game_kit.h\"", true},
       {"#include \"game/state.h\"", true},
       {"#include \"frame.h\"", true},  // beside the including file
-      {"#include \"main/rgb.h\"", true},
+      {"#include \"shared/rgb.h\"", true},
       {"#include <vector>", true},
       {"  #  include <cstdint>  // fixed widths", true},
       {"#include <SDL.h>", false},
       {"#include <SDL2/SDL.h>", false},
       {"#include \"platform/sdl/key_map.h\"", false},
-      {"#include \"platform/common/game_characters.h\"", false},
+      {"#include \"platform/core/game_characters.h\"", false},
       {"#include \"../platform/sdl/key_map.h\"", false},
       {"#include \"key_script.h\"", false},  // a tool's, not under src/
       {"#include <game/state.h>", false},

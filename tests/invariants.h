@@ -10,10 +10,10 @@
 #include <string>
 
 #include "game/state.h"
-#include "main/loop.h"
-#include "platform/kit.h"
+#include "shared/loop_state.h"
+#include "platform/game_kit.h"
 #include "screens/menu.h"
-#include "testkit/test_kit.h"
+#include "recording_kit/recording_kit.h"
 
 namespace invariants {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/test_kit.h"
+#include "recording_kit/recording_kit.h"
 
 namespace replay {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 
 namespace keyscript {
 namespace {

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "key_script.h"
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 #include "platform/sdl/kit_internal.h"
 
 namespace {

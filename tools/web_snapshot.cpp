@@ -18,7 +18,7 @@
 #include <string>
 
 #include "key_script.h"
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 #include "platform/web/browser.h"
 #include "platform/web/kit_internal.h"
 

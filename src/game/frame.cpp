@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "main/rgb.h"
-#include "platform/kit.h"
+#include "shared/rgb.h"
+#include "platform/game_kit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/state.h"
 
-#include "main/loop.h"
-#include "platform/kit.h"
+#include "shared/loop_state.h"
+#include "platform/game_kit.h"
 
 GameState game;
 

@@ -3,29 +3,14 @@
 //
 // The loop keeps no clock of its own. ScreenFlip returns once per frame, so
 // every duration in the game is a count of frames.
-#include "main/loop.h"
-
-#include <limits>
+#include <array>
 
 #include "game/frame.h"
 #include "game/state.h"
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 #include "screens/menu.h"
 #include "screens/tutorial.h"
-
-Screen screen = Screen::Menu;
-std::array<std::int32_t, kScanCodeCount> KeyHoldFrames{};
-
-void UpdateKeyHoldFrames(const std::array<char, kScanCodeCount>& snapshot) {
-  for (int k = 0; k < kScanCodeCount; ++k) {
-    std::int32_t& held = KeyHoldFrames[k];
-    if (snapshot[k] == 0) {
-      held = 0;
-    } else if (held < std::numeric_limits<std::int32_t>::max()) {
-      ++held;
-    }
-  }
-}
+#include "shared/loop_state.h"
 
 namespace {
 

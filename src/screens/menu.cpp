@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "main/loop.h"
-#include "platform/kit.h"
+#include "shared/loop_state.h"
+#include "platform/game_kit.h"
 #include "screens/text_line.h"
 
 MenuCursor cursor = 0;

@@ -1,6 +1,6 @@
 #include "screens/text_line.h"
 
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 
 void DrawTextLine(const TextLine& line) {
   DrawString(line.x, line.y, line.text, ColorOf(line.colour), 0);

@@ -1,7 +1,7 @@
 // One line of text on a page: where it stands, what it says, its colour.
 #pragma once
 
-#include "main/rgb.h"
+#include "shared/rgb.h"
 
 struct TextLine {
   int x;

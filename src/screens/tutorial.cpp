@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 #include "screens/text_line.h"
 
 namespace {

@@ -1,27 +1,28 @@
-// Window events and the keyboard: ProcessMessage, GetHitKeyStateAll and
-// CheckHitKey.
+// Window events, keys and pads: the SDL host's PumpEvents, Active,
+// WaitForEvents and SendKey.
 //
-// ProcessMessage runs first in every frame. It drains SDL's queue into the
-// session: key events into the keyboard (by DirectInput scan code, with the
-// tap latch of platform/common/keyboard.h), game pad events into the same
-// keyboard (see gamepad.h), window events into the window's activity, and a
-// close or quit into the end of the run. F11 and Alt+Enter also switch
-// between the window and full screen. While the window
-// is inactive it waits for events instead of returning, so the game stands
-// still; the wait wakes now and then by itself, so a stop request that SDL
-// noticed between two events is never left waiting for the next one.
+// Key events go into the core's keyboard by DirectInput scan code (looked
+// up in the key table by SDL's scancode, which is the key's USB usage), game
+// pad events into the same keyboard (see gamepad.h), window events into the
+// window's activity, and a close or quit into the end of the run. F11 and
+// Alt+Enter also switch between the window and full screen. A change of the
+// window's size moves the picture's memory (see show.cpp).
 #include <SDL.h>
 
-#include "platform/kit.h"
-#include "platform/sdl/key_map.h"
-#include "platform/sdl/state.h"
+#include "platform/core/driver.h"
+#include "platform/core/host.h"
+#include "platform/core/key_table.h"
+#include "platform/sdl/host_state.h"
 
-namespace kit {
+namespace kit::sdl {
 namespace {
 
 // How long an inactive wait sleeps at most before it looks again for a stop
 // request that came without an event.
 constexpr int kInactiveWakeMs = 100;
+
+// SDL's scancodes are the keys' USB usages, which the key table lists.
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_RIGHT == 79);
 
 bool TogglesFullScreen(const SDL_Keysym& key) {
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
@@ -32,108 +33,125 @@ bool TogglesFullScreen(const SDL_Keysym& key) {
 // window. Back in the window, the window takes its last size again, which
 // not every video driver or window manager restores by itself. Where the
 // desktop refuses, the window stays as it is.
-void ToggleFullScreen(Session& session) {
-  SDL_Window* window = session.window.get();
+void ToggleFullScreen(HostSession& host) {
+  SDL_Window* window = host.window.get();
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
-    SDL_GetWindowSize(window, &session.windowedSize.x, &session.windowedSize.y);
+    SDL_GetWindowSize(window, &host.windowedSize.x, &host.windowedSize.y);
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else if (SDL_SetWindowFullscreen(window, 0) == 0) {
-    SDL_SetWindowSize(window, session.windowedSize.x, session.windowedSize.y);
+    SDL_SetWindowSize(window, host.windowedSize.x, host.windowedSize.y);
   }
 }
 
-void HandleWindowEvent(Session& session, const SDL_WindowEvent& event) {
+void HandleWindowEvent(HostSession& host, const SDL_WindowEvent& event, Keyboard& keyboard) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      session.closed = true;
+      host.closed = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      session.focused = false;
+      host.focused = false;
       // Keys released while another window has the keyboard are never seen;
       // a pad's releases are, so what a pad holds stays held.
-      session.keyboard.ReleaseAll();
+      keyboard.ReleaseAll();
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      session.focused = true;
+      host.focused = true;
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-      session.minimised = true;
+      host.minimised = true;
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
-      session.minimised = false;
+      host.minimised = false;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      host.sizeChanged = true;
       break;
     default:
       break;
   }
 }
 
-void HandleEvent(Session& session, const SDL_Event& event) {
+void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) {
   switch (event.type) {
     case SDL_QUIT:  // also SDL's answer to SIGINT and SIGTERM
-      session.closed = true;
+      host.closed = true;
       break;
     case SDL_WINDOWEVENT:
-      HandleWindowEvent(session, event.window);
+      HandleWindowEvent(host, event.window, keyboard);
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat == 0) {
         // The keys that switch are keys like any other for the game too.
-        session.keyboard.Press(DirectInputCode(event.key.keysym.scancode));
+        keyboard.Press(DirectInputOfUsbUsage(event.key.keysym.scancode));
         if (TogglesFullScreen(event.key.keysym)) {
-          ToggleFullScreen(session);
+          ToggleFullScreen(host);
         }
       }
       break;
     case SDL_KEYUP:
-      session.keyboard.Release(DirectInputCode(event.key.keysym.scancode));
+      keyboard.Release(DirectInputOfUsbUsage(event.key.keysym.scancode));
       break;
     default:
-      session.pads.Handle(event, session.keyboard);
+      host.pads.Handle(event, keyboard);
       break;
   }
 }
 
-bool Active(const Session& session) {
-  return session.focused && !session.minimised;
+// After the events: the picture moves with the window's surface.
+bool Settle(HostSession& host) {
+  if (host.sizeChanged && !FindCanvas(host)) {
+    ReportFailure("cannot draw in the window (" + SdlError() + ")");
+    host.closed = true;
+  }
+  return !host.closed;
 }
 
 }  // namespace
-}  // namespace kit
+}  // namespace kit::sdl
 
-int ProcessMessage() {
-  kit::Session* session = kit::Current();
-  if (session == nullptr || session->closed) {
-    return -1;
-  }
-  if (const auto& hook = kit::TheState().config.hooks.beforeEvents) {
-    hook(session->framesBegun);
-  }
-  ++session->framesBegun;
+namespace kit::host {
+
+bool PumpEvents(Keyboard& keyboard) {
+  sdl::HostSession& host = *sdl::TheHost();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
-    kit::HandleEvent(*session, event);
+    sdl::HandleEvent(host, event, keyboard);
   }
-  while (!session->closed && !kit::Active(*session)) {
-    if (SDL_WaitEventTimeout(&event, kit::kInactiveWakeMs) != 0) {
-      kit::HandleEvent(*session, event);
+  return sdl::Settle(host);
+}
+
+bool Active() {
+  const sdl::HostSession& host = *sdl::TheHost();
+  return host.focused && !host.minimised;
+}
+
+bool WaitForEvents(Keyboard& keyboard) {
+  sdl::HostSession& host = *sdl::TheHost();
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, sdl::kInactiveWakeMs) != 0) {
+    sdl::HandleEvent(host, event, keyboard);
+    while (SDL_PollEvent(&event) != 0) {
+      sdl::HandleEvent(host, event, keyboard);
     }
   }
-  return session->closed ? -1 : 0;
+  return sdl::Settle(host);
 }
 
-int GetHitKeyStateAll(char* keys) {
-  kit::Session* session = kit::Current();
-  if (session == nullptr || keys == nullptr) {
-    return -1;
+bool SendKey(int scanCode, bool down) {
+  const auto key = static_cast<SDL_Scancode>(UsbUsageOf(scanCode));
+  if (key == SDL_SCANCODE_UNKNOWN) {
+    return false;
   }
-  session->keyboard.TakeSnapshot(keys);
-  return 0;
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = SDL_GetWindowID(sdl::TheHost()->window.get());
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = key;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+  return SDL_PushEvent(&event) == 1;
 }
 
-int CheckHitKey(int scanCode) {
-  const kit::Session* session = kit::Current();
-  return session != nullptr && session->keyboard.IsDown(scanCode) ? 1 : 0;
-}
+}  // namespace kit::host

@@ -1,6 +1,6 @@
 #include "platform/sdl/gamepad.h"
 
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 
 namespace kit {
 namespace {

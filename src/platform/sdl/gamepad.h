@@ -13,8 +13,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/common/keyboard.h"
-#include "platform/common/stick.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/stick.h"
 
 namespace kit {
 

@@ -13,10 +13,10 @@
 #include <random>
 #include <set>
 
-#include "platform/common/frame_pacer.h"
-#include "platform/common/keyboard.h"
-#include "platform/common/text_rules.h"
-#include "platform/kit.h"
+#include "platform/core/frame_pacer.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/text_rules.h"
+#include "platform/game_kit.h"
 #include "platform/web/back_buffer.h"
 #include "platform/web/browser.h"
 #include "platform/web/key_map.h"

@@ -1,5 +1,5 @@
 // The page's entry: the game's own, run once the page has loaded.
-#include "platform/kit.h"
+#include "platform/game_kit.h"
 
 int main() {
   WinMain(nullptr, nullptr, nullptr, 0);

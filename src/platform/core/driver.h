@@ -1,0 +1,67 @@
+// The kit's driver interface: what the platforms' entry points, the tests,
+// the tools and the benchmarks see beyond the kit header. The game never
+// uses it. The setters take effect at the next DxLib_Init and hold for every
+// session after it; the rest act on the running session.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Says one line naming a failure, "minigame: " and the cause (on stderr, in
+// the page, in a message box), and remembers that the run failed.
+void ReportFailure(const std::string& cause);
+
+// The process exit status the run has earned: 1 once a failure was reported
+// (the kit could not start, or showing a frame failed), else 0. Closing the
+// window and refusing a second instance are not failures.
+int ExitStatus();
+
+// For programs that drive the real kit frame by frame (pictures, benchmarks).
+// Frame n counts from 0 with each ProcessMessage; the presentation before
+// the first frame is frame -1.
+struct FrameHooks {
+  std::function<void(int frame)> beforeEvents;   // at the start of ProcessMessage
+  std::function<void(int frame)> beforePresent;  // the frame is drawn, not yet shown
+  std::function<void(int frame)> afterPresent;   // shown, before the pacing wait
+};
+void SetFrameHooks(FrameHooks hooks);
+
+// A beforeEvents hook that plays keys: in every frame up to lastFrame it
+// holds exactly the keys keysAt gives for that frame (see HoldKeys), and at
+// the start of the frame after it closes the window.
+std::function<void(int frame)> PlayKeys(int lastFrame,
+                                        std::function<std::vector<int>(int frame)> keysAt);
+
+// Off, ScreenFlip returns as soon as the frame is shown. On by default.
+void SetPacing(bool on);
+
+// A seed for GetRand to take at the next DxLib_Init instead of the clock.
+void FixRandomSeed(std::optional<unsigned> seed);
+
+// The name of the one-instance lock, so that a test or a tool runs beside a
+// game the user is playing; empty for the user's own lock.
+void SetInstanceLockName(std::string name);
+
+// Opens the window in full screen, whatever ChangeWindowMode chose.
+void SetStartInFullScreen(bool on);
+
+// Queues the key event the platform would deliver for the key with the
+// given scan code; false for a code no key has, or before DxLib_Init.
+bool PushKeyEvent(int scanCode, bool down);
+
+// Queues the key events that leave exactly the given keys held: presses for
+// those not held yet, releases for those held and not given.
+void HoldKeys(const std::vector<int>& scanCodes);
+
+// Makes ProcessMessage report the end from its next call, as a closed window
+// would.
+void RequestClose();
+
+// Writes the back buffer as it is now to a 32-bit BMP file.
+bool SaveBackBuffer(const std::string& path);
+
+}  // namespace kit

@@ -1,0 +1,98 @@
+// The frame: ProcessMessage, which begins it, the back buffer
+// (SetDrawScreen, ClearDrawScreen) and ScreenFlip, which shows it and holds
+// the loop to 60 frames per second.
+//
+// The clock is vsync where the host says it holds that rate; the frame
+// pacer's deadline elsewhere. Where vsync is the clock the next frame still
+// begins late, just in time for the next refresh, so that the input it
+// reads shows as soon as it can (see vsync_wakeup.h).
+#include "platform/core/host.h"
+#include "platform/core/picture.h"
+#include "platform/core/state.h"
+#include "platform/game_kit.h"
+
+int ProcessMessage() {
+  kit::Session* session = kit::Current();
+  if (session == nullptr || session->closed) {
+    return -1;
+  }
+  if (const auto& hook = kit::TheState().config.hooks.beforeEvents) {
+    hook(session->framesBegun);
+  }
+  ++session->framesBegun;
+  if (!kit::host::PumpEvents(session->keyboard)) {
+    session->closed = true;
+  }
+  // Standing still while the window is inactive.
+  while (!session->closed && !kit::host::Active()) {
+    if (!kit::host::WaitForEvents(session->keyboard)) {
+      session->closed = true;
+    }
+  }
+  return session->closed ? -1 : 0;
+}
+
+int SetDrawScreen(int target) {
+  return kit::Current() != nullptr && target == DX_SCREEN_BACK ? 0 : -1;
+}
+
+int ClearDrawScreen(const KitRect* rect) {
+  if (kit::Current() == nullptr) {
+    return -1;
+  }
+  const kit::Picture picture = kit::host::Canvas();
+  const KitRect area = rect != nullptr ? *rect : KitRect{0, 0, kScreenWidthPx, kScreenHeightPx};
+  kit::FillRect(picture, area.left, area.top, area.right, area.bottom,
+                picture.layout.Pixel(0, 0, 0));
+  return 0;
+}
+
+int ScreenFlip() {
+  kit::Session* session = kit::Current();
+  if (session == nullptr) {
+    return -1;
+  }
+  const kit::Config& config = kit::TheState().config;
+  const int frame = session->framesBegun - 1;
+  if (config.hooks.beforePresent) {
+    config.hooks.beforePresent(frame);
+  }
+  if (session->wakeup && session->woke != 0) {
+    session->wakeup->Measure(session->askedWake, session->woke, kit::host::Now());
+  }
+  if (!kit::host::Show()) {
+    return -1;
+  }
+  if (config.hooks.afterPresent) {
+    config.hooks.afterPresent(frame);
+  }
+  if (!config.pacing) {
+    kit::host::Yield();
+    return 0;
+  }
+  const std::uint64_t now = kit::host::Now();
+  std::uint64_t until = session->pacer.WaitUntil(now);
+  // Vsync held this present: the next frame reads its input just in time
+  // for the next refresh instead of at once.
+  if (session->wakeup && until == now) {
+    until = session->wakeup->WakeAt(now);
+  }
+  kit::host::SleepUntil(until);
+  session->askedWake = until;
+  session->woke = kit::host::Now();
+  return 0;
+}
+
+int GetHitKeyStateAll(char* keys) {
+  kit::Session* session = kit::Current();
+  if (session == nullptr || keys == nullptr) {
+    return -1;
+  }
+  session->keyboard.TakeSnapshot(keys);
+  return 0;
+}
+
+int CheckHitKey(int scanCode) {
+  const kit::Session* session = kit::Current();
+  return session != nullptr && session->keyboard.IsDown(scanCode) ? 1 : 0;
+}

@@ -1,0 +1,109 @@
+// What a platform provides to the kit core: the host.
+//
+// The kit's operations (game_kit.h) are written once, in platform/core, on
+// top of these few functions. A host only does what differs between
+// platforms: it opens and closes the window (or the page's canvas), moves the
+// platform's input events into the core's keyboard, owns the memory the
+// picture is drawn in and shows it, tells the time and sleeps, and says one
+// line when something fails. Each platform (platform/sdl, platform/web,
+// platform/win32) defines every function here; one is chosen at link time.
+//
+// Everything is called from the game's one thread, between Open and Close,
+// unless a comment says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/core/keyboard.h"
+#include "platform/core/picture.h"
+
+namespace kit::host {
+
+// --- Start and stop --------------------------------------------------------
+
+struct OpenOptions {
+  bool windowed = true;          // false: full screen from the start
+  std::string instanceLockName;  // the one-instance lock; empty for the user's own
+};
+
+enum class Opened {
+  Yes,             // the window is open (it may show only at the first Show)
+  AlreadyRunning,  // another instance holds the lock: nothing was opened
+  Failed,          // the host said why with kit::ReportFailure; nothing stays open
+};
+
+// Called by DxLib_Init. Takes the one-instance lock first, then opens the
+// 640 x 480 window titled "DxLib" and gets the picture's memory ready.
+Opened Open(const OpenOptions& options);
+
+// Called by DxLib_End, and only after Open said Yes: releases everything
+// Open took, the lock last.
+void Close();
+
+// Writes one line for the player: on standard error, in the page, or in a
+// message box. The core calls it through kit::ReportFailure.
+void Say(std::string_view line);
+
+// --- Events ----------------------------------------------------------------
+
+// Called at the start of every frame (ProcessMessage). Moves every pending
+// event into the keyboard: keys and pad buttons pressed and released, by
+// DirectInput scan code (see key_table.h), and every key the keyboard holds
+// let go when the window loses the keyboard. False once the window has been
+// closed or the process was asked to stop; false again on every later call.
+bool PumpEvents(Keyboard& keyboard);
+
+// Whether the window is active: it has the keyboard and is not minimised
+// (the page is visible and focused).
+bool Active();
+
+// Called while the window is inactive: waits, using no CPU, until an event
+// comes or a short while (at most a tenth of a second) passes, and pumps
+// what came as PumpEvents does. False once closed.
+bool WaitForEvents(Keyboard& keyboard);
+
+// --- The picture -----------------------------------------------------------
+
+// Where this frame is drawn: 640 x 480 pixels in the host's own layout. It
+// stays the same from one Show to the next; the host may move it only
+// inside PumpEvents or WaitForEvents (the window's size changed).
+Picture Canvas();
+
+// Shows the picture drawn in Canvas(): at the window's size, scaled by the
+// largest whole factor that fits, centred between black bars. Where vsync is
+// the clock (VsyncIsTheClock) it returns after the display's refresh. False
+// when the platform failed to show it (reported with kit::ReportFailure).
+bool Show();
+
+// --- The clock -------------------------------------------------------------
+
+// The ticks of the host's monotonic clock in a second.
+std::uint64_t TicksPerSecond();
+
+// The time now; on a host whose frames are given by the display (the
+// browser's animation frames), the start of the current one.
+std::uint64_t Now();
+
+// Returns at or after the tick, without spinning. The browser's host waits
+// for the animation frame due then, and at least for the next one.
+void SleepUntil(std::uint64_t tick);
+
+// Called instead of SleepUntil when the kit paces nothing (a benchmark, a
+// tool): lets a host that shares its thread with the browser run what is
+// waiting. Elsewhere it returns at once.
+void Yield();
+
+// True where Show waits for the display's refresh at about 60 Hz, which is
+// then the frame clock (see vsync_wakeup.h).
+bool VsyncIsTheClock();
+
+// --- For tools and tests ---------------------------------------------------
+
+// Queues the key event the platform would deliver for the key with the given
+// DirectInput scan code, to be pumped with the rest; false for a code no key
+// of this platform has.
+bool SendKey(int scanCode, bool down);
+
+}  // namespace kit::host

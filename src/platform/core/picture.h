@@ -1,0 +1,71 @@
+// The picture: the 640 x 480 back buffer every kit draws into, in memory the
+// host owns (the window's own surface where it can, so that nothing is
+// copied), and the rules for showing it larger.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kit {
+
+inline constexpr int kPictureWidthPx = 640;
+inline constexpr int kPictureHeightPx = 480;
+
+// How a host's memory holds a colour: one 32-bit word a pixel, each channel
+// a byte at its shift, and the bits that must be set for an opaque pixel.
+struct PixelLayout {
+  int redShift = 16;
+  int greenShift = 8;
+  int blueShift = 0;
+  std::uint32_t opaque = 0xFF000000;
+
+  constexpr std::uint32_t Pixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
+    return std::uint32_t{red} << redShift | std::uint32_t{green} << greenShift |
+           std::uint32_t{blue} << blueShift | opaque;
+  }
+};
+
+// The canvas's byte order (red, green, blue, alpha) read as little-endian
+// words, as the browser's ImageData and a Windows DIB's BGRA are.
+inline constexpr PixelLayout kRgbaBytes{0, 8, 16, 0xFF000000};
+// 0xAARRGGBB words: SDL's ARGB8888 and XRGB8888, a Windows DIB.
+inline constexpr PixelLayout kArgbWords{16, 8, 0, 0xFF000000};
+
+// A view of 640 x 480 pixels: row y starts at pixels + y * pitchPx.
+struct Picture {
+  std::uint32_t* pixels = nullptr;
+  int pitchPx = kPictureWidthPx;
+  PixelLayout layout;
+
+  std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * pitchPx; }
+};
+
+// Fills the rectangle (right and bottom exclusive, cut to the picture) with
+// the pixel.
+void FillRect(const Picture& picture, int left, int top, int right, int bottom,
+              std::uint32_t pixel);
+
+// Draws UTF-8 text from the glyph atlas with the top-left corner of its
+// first glyph's cell at (x, y): each glyph's ink set to the pixel, nothing
+// else touched. A character the atlas lacks at this size draws nothing and
+// takes no room.
+void DrawText(const Picture& picture, int sizePx, int x, int y, std::string_view utf8,
+              std::uint32_t pixel);
+
+// Where the picture stands in a window of the given size in pixels: scaled
+// by the largest whole factor that fits (at least 1), centred.
+struct Placement {
+  int scale = 1;
+  int left = 0;  // may be negative in a window smaller than the picture
+  int top = 0;
+};
+Placement PlacementIn(int windowWidthPx, int windowHeightPx);
+
+// Copies the picture into a target of the given size and pitch (in pixels,
+// the same layout), each pixel a scale x scale block at the placement, and
+// fills the rest with black bars. Parts outside the target are cut off.
+void ScaleInto(const Picture& picture, std::uint32_t* target, int widthPx, int heightPx,
+               int pitchPx, const Placement& placement);
+
+}  // namespace kit

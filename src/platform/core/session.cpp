@@ -1,0 +1,77 @@
+// Start-up and shut-down: ChangeWindowMode, DxLib_Init and DxLib_End.
+//
+// DxLib_Init has the host open the window (taking the one-instance lock
+// first, so that a second game opens nothing), then builds the session on
+// the host's clock. Every failure is one line, said by the host, that names
+// the cause and what to install or do.
+#include <chrono>
+
+#include "platform/core/host.h"
+#include "platform/core/state.h"
+#include "platform/game_kit.h"
+
+namespace kit {
+namespace {
+
+unsigned ClockSeed() {
+  const auto epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return static_cast<unsigned>(epochMs.count());
+}
+
+}  // namespace
+
+Session::Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned seed)
+    : pacer(ticksPerSecond, kFramesPerSecond, vsyncIsTheClock), random(seed) {
+  if (vsyncIsTheClock) {
+    wakeup.emplace(ticksPerSecond, kFramesPerSecond);
+  }
+}
+
+State& TheState() {
+  static State* const state = new State;  // never destroyed: see state.h
+  return *state;
+}
+
+void ReportFailure(const std::string& cause) {
+  host::Say("minigame: " + cause);
+  TheState().failed = true;
+}
+
+int ExitStatus() {
+  return TheState().failed ? 1 : 0;
+}
+
+}  // namespace kit
+
+int ChangeWindowMode(int windowed) {
+  kit::TheState().config.windowed = windowed != FALSE;
+  return 0;
+}
+
+int DxLib_Init() {
+  kit::State& state = kit::TheState();
+  if (state.session) {
+    return 0;
+  }
+  const kit::Config& config = state.config;
+  const kit::host::OpenOptions options{
+      .windowed = config.windowed && !config.startInFullScreen,
+      .instanceLockName = config.instanceLockName,
+  };
+  if (kit::host::Open(options) != kit::host::Opened::Yes) {
+    return -1;  // a second instance is not a failure of this one; the host said why otherwise
+  }
+  state.session.emplace(kit::host::TicksPerSecond(), kit::host::VsyncIsTheClock(),
+                        config.fixedSeed.value_or(kit::ClockSeed()));
+  return ClearDrawScreen();
+}
+
+int DxLib_End() {
+  kit::State& state = kit::TheState();
+  if (state.session) {
+    state.session.reset();
+    kit::host::Close();
+  }
+  return 0;
+}

@@ -1,0 +1,72 @@
+// The kit core's state: what is chosen before DxLib_Init, and the session
+// that DxLib_Init opens and DxLib_End closes.
+//
+// A session is one value, built whole by DxLib_Init and dropped whole by
+// DxLib_End, so a second DxLib_Init starts from the same values as the first
+// and no field can be forgotten. The host's own state (the window, the
+// picture's memory) lives in the host, opened and closed with it.
+//
+// The kit's state is never destroyed: at exit the process ends without
+// tearing anything down through a display that may be gone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+
+#include "platform/core/driver.h"
+#include "platform/core/frame_pacer.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/vsync_wakeup.h"
+
+namespace kit {
+
+inline constexpr std::uint32_t kFramesPerSecond = 60;
+inline constexpr int kDefaultFontSizePx = 16;
+
+// Chosen before DxLib_Init and kept across sessions.
+struct Config {
+  bool windowed = true;               // ChangeWindowMode
+  bool startInFullScreen = false;     // overrides windowed
+  bool pacing = true;                 // off: ScreenFlip returns as soon as the frame is shown
+  std::optional<unsigned> fixedSeed;  // GetRand's seed instead of the clock
+  std::string instanceLockName;       // empty: the user's own lock
+  FrameHooks hooks;
+};
+
+// One started kit, from DxLib_Init to DxLib_End.
+struct Session {
+  Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned seed);
+
+  FramePacer pacer;
+  std::optional<VsyncWakeup> wakeup;  // only where vsync is the clock
+  std::uint64_t askedWake = 0;        // the end of the last frame's sleep, as asked
+  std::uint64_t woke = 0;             // and as it came
+  std::mt19937 random;
+
+  int fontSizePx = kDefaultFontSizePx;
+  Keyboard keyboard;  // the keys, and the pads' buttons standing for keys
+  bool closed = false;
+
+  int framesBegun = 0;           // ProcessMessage calls, for the frame hooks
+  std::set<int> heldByHoldKeys;  // what HoldKeys last asked for
+};
+
+struct State {
+  Config config;
+  std::optional<Session> session;
+  bool failed = false;  // a failure was reported: the exit status is 1
+};
+
+// The one state of the process, never destroyed.
+State& TheState();
+
+// The running session; null before DxLib_Init and after DxLib_End.
+inline Session* Current() {
+  std::optional<Session>& session = TheState().session;
+  return session ? &*session : nullptr;
+}
+
+}  // namespace kit

@@ -1,0 +1,53 @@
+// Text and colours: SetFontSize, GetColor, DrawString and DrawFormatString.
+//
+// Called from the screens' draw steps, any number of times a frame. Text is
+// drawn straight into the picture from the glyph atlas: nothing is
+// rasterised or allocated.
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/core/host.h"
+#include "platform/core/picture.h"
+#include "platform/core/state.h"
+#include "platform/core/text_rules.h"
+#include "platform/game_kit.h"
+
+int SetFontSize(int pixelSize) {
+  kit::Session* session = kit::Current();
+  if (session == nullptr || !kit::ValidFontSize(pixelSize)) {
+    return -1;
+  }
+  session->fontSizePx = pixelSize;
+  return 0;
+}
+
+unsigned int GetColor(int red, int green, int blue) {
+  return kit::ColorValue(red, green, blue);
+}
+
+int DrawString(int x, int y, const char* text, unsigned int color, unsigned int) {
+  const kit::Session* session = kit::Current();
+  if (session == nullptr || text == nullptr) {
+    return -1;
+  }
+  const kit::Picture picture = kit::host::Canvas();
+  const std::uint32_t pixel =
+      picture.layout.Pixel(kit::RedOf(color), kit::GreenOf(color), kit::BlueOf(color));
+  kit::DrawText(picture, session->fontSizePx, x, y, text, pixel);
+  return 0;
+}
+
+int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) {
+  if (format == nullptr) {
+    return -1;
+  }
+  char text[kit::kFormatBufferBytes];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length < 0) {
+    return -1;
+  }
+  return DrawString(x, y, text, color, 0);
+}

@@ -1,0 +1,95 @@
+// The SDL host's state: the window that Open opens and Close closes, and
+// where the picture is drawn and how it is shown.
+//
+// Two ways to show the picture, chosen when the window opens (see
+// drawing_path.h). Without a GPU, through the window's own surface, which
+// SDL keeps in plain memory: where the window is exactly the picture's size
+// the picture is drawn right into it and nothing is copied; in a larger
+// window it is drawn into a buffer of its own and scaled into the surface.
+// With OpenGL, the picture's buffer goes into one streaming texture that the
+// renderer scales and shows at the display's refresh.
+//
+// Members are declared in the order they are acquired, so destroying the
+// session releases them in the reverse order: the texture before the
+// renderer, the renderer before the window, the pads and the window before
+// SDL itself, the instance lock last.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/picture.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/instance_lock.h"
+
+namespace kit::sdl {
+
+inline constexpr const char* kWindowTitle = "DxLib";
+
+// SDL's library, started by the owner and stopped by the destructor.
+struct SdlLibrary {
+  bool started = false;
+  SdlLibrary() = default;
+  SdlLibrary(const SdlLibrary&) = delete;
+  SdlLibrary& operator=(const SdlLibrary&) = delete;
+  ~SdlLibrary() {
+    if (started) {
+      SDL_Quit();
+    }
+  }
+};
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererHandle = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using TextureHandle = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+struct HostSession {
+  InstanceLock lock;
+  SdlLibrary sdl;
+  Gamepads pads;  // every pad plugged in
+  WindowHandle window;
+  RendererHandle renderer;  // the OpenGL path's; none on the surface path
+  TextureHandle texture;    // the picture on the GPU, for the OpenGL path
+
+  // Where the picture is drawn: the window's surface, or pictureBuffer.
+  Picture canvas;
+  bool canvasIsSurface = false;
+  std::vector<std::uint32_t> pictureBuffer;
+  // The surface path's picture scaled, where the surface's pixels are not
+  // four bytes each and SDL converts them.
+  std::vector<std::uint32_t> scaledBuffer;
+  bool vsyncIsTheClock = false;
+
+  bool closed = false;
+  bool focused = true;  // until the window manager says otherwise
+  bool minimised = false;
+  bool sizeChanged = false;  // the window's surface must be looked up again
+  // The window's size when it last went full screen, to return to.
+  SDL_Point windowedSize{kPictureWidthPx, kPictureHeightPx};
+};
+
+// The open session; empty before Open and after Close. Never destroyed at
+// exit (a display that is gone must not be torn down through).
+std::optional<HostSession>& TheHost();
+
+// Looks up where the picture is drawn, after the window opened or changed
+// its size. False when the window has no surface to draw in.
+bool FindCanvas(HostSession& host);
+
+// The kit's view of SDL's last failure.
+std::string SdlError();
+
+}  // namespace kit::sdl

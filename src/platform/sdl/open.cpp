@@ -1,0 +1,244 @@
+// Opening and closing the window: the SDL host's Open, Close and Say.
+//
+// Open takes the instance lock (a second game opens nothing), opens the
+// display and a window for the drawing path it chooses, and finds where the
+// picture is drawn. The window is created hidden, ready for what it will be
+// drawn with, and shown once everything can draw, so it appears once and
+// keeps its id from its first map on; a start that fails shows nothing.
+// Every failure is one line on stderr that names the cause and what to
+// install or do.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/driver.h"
+#include "platform/core/host.h"
+#include "platform/sdl/drawing_path.h"
+#include "platform/sdl/host_state.h"
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+namespace kit::sdl {
+namespace {
+
+// A display this close to 60 Hz with vsync gives one frame per refresh.
+constexpr int kLowestVsyncHz = 59;
+constexpr int kHighestVsyncHz = 61;
+
+#if !defined(_WIN32)
+// Xlib calls this when the connection to the X server is lost, and ends the
+// process if it returns. Nothing may go through the dead connection any
+// more, so the process ends here and now, without exit handlers.
+int OnDisplayLost(void*) {
+  constexpr const char kLine[] = "minigame: lost the connection to the display\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  _exit(1);
+}
+
+// Xlib's own handler of a failed request ends the process. The game makes
+// no request whose failure matters to it; SDL does some that may fail
+// harmlessly, such as a wake-up sent to its window while that window is
+// being closed. Those are let go; SDL catches the ones it cares about with
+// handlers of its own, set around the requests.
+int OnFailedRequest(void*, void*) {
+  return 0;
+}
+
+// Set before SDL starts, in the Xlib that SDL then loads as well: SDL keeps
+// the handler it finds and puts it back when it stops, which is when a
+// failed request still on its way (the wake-up above) may arrive.
+void HandleXlibFailures() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    return;
+  }
+  // Kept open for the process's life: the handlers live in this copy.
+  static void* const xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (xlib == nullptr) {
+    return;
+  }
+  using IoErrorHandler = int (*)(void*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+    set(OnDisplayLost);
+  }
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) {
+    set(OnFailedRequest);
+  }
+}
+#else
+void HandleXlibFailures() {}
+#endif
+
+// Without a display SDL falls back to drivers that show nothing; a game
+// nobody can see has not started. They serve only when asked for by name.
+bool OnAskedForDisplay() {
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver != "offscreen" && driver != "dummy") {
+    return true;
+  }
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked != nullptr && std::string(asked).find(driver) != std::string::npos) {
+    return true;
+  }
+  SDL_SetError("no display found, only SDL's %s driver", driver.c_str());
+  return false;
+}
+
+// An OpenGL renderer needs an OpenGL window; made so from the start, SDL
+// need not replace the window when the renderer comes. Where OpenGL cannot
+// be had, or is not worth having (see drawing_path.h), the window is made
+// without it and shows its surface.
+WindowHandle CreateWindow(bool windowed) {
+  // Resizable, the picture scaled to it; on a scaled desktop in the
+  // screen's own pixels, not ones the compositor blurs.
+  const Uint32 mode = (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_HIDDEN |
+                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (UseAcceleratedRenderer()) {
+    if (SDL_Window* window =
+            SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidthPx, kPictureHeightPx, mode | SDL_WINDOW_OPENGL)) {
+      return WindowHandle(window);
+    }
+  }
+  return WindowHandle(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       kPictureWidthPx, kPictureHeightPx, mode));
+}
+
+// Vsync is the clock only where it truly waits for a refresh of about 60 Hz.
+bool VsyncHoldsFrameRate(SDL_Renderer* renderer, SDL_Window* window) {
+  SDL_RendererInfo info{};
+  SDL_DisplayMode mode{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      SDL_GetWindowDisplayMode(window, &mode) != 0) {
+    return false;
+  }
+  const bool vsync =
+      (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  return vsync && mode.refresh_rate >= kLowestVsyncHz && mode.refresh_rate <= kHighestVsyncHz;
+}
+
+// The OpenGL path: the picture as a streaming texture, scaled by the
+// renderer by the largest whole factor that fits, centred between black
+// bars, each of its pixels a square block of the window's, never blurred.
+// False leaves the window to its surface.
+bool StartOpenGl(HostSession& host) {
+  if ((SDL_GetWindowFlags(host.window.get()) & SDL_WINDOW_OPENGL) == 0) {
+    return false;
+  }
+  // A texture takes its filter when it is made.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
+  host.renderer.reset(SDL_CreateRenderer(host.window.get(), -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!host.renderer) {
+    return false;
+  }
+  host.texture.reset(SDL_CreateTexture(host.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, kPictureWidthPx,
+                                       kPictureHeightPx));
+  if (!host.texture ||
+      SDL_RenderSetLogicalSize(host.renderer.get(), kPictureWidthPx, kPictureHeightPx) != 0 ||
+      SDL_RenderSetIntegerScale(host.renderer.get(), SDL_TRUE) != 0) {
+    host.texture.reset();
+    host.renderer.reset();
+    return false;
+  }
+  host.vsyncIsTheClock = VsyncHoldsFrameRate(host.renderer.get(), host.window.get());
+  return true;
+}
+
+host::Opened Start(const host::OpenOptions& options, HostSession& host) {
+  const std::string lockName =
+      options.instanceLockName.empty() ? UserInstanceLockName() : options.instanceLockName;
+  switch (host.lock.Acquire(lockName)) {
+    case InstanceLock::Result::Acquired:
+      break;
+    case InstanceLock::Result::HeldElsewhere:
+      return host::Opened::AlreadyRunning;
+    case InstanceLock::Result::Failed:
+      ReportFailure(
+          "cannot take the one-instance lock (another user's program holds its name, or no "
+          "Unix socket can be made)");
+      return host::Opened::Failed;
+  }
+
+  SDL_SetMainReady();
+  // The desktop matches the window to the game's desktop entry and icon by
+  // its class. SDL reads these from the environment; one set by the user
+  // stays.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", MINIGAME_APP_ID, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", MINIGAME_APP_ID, 0);
+  HandleXlibFailures();
+  host.sdl.started = true;  // SDL_Quit also undoes a start that failed half-way
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !OnAskedForDisplay()) {
+    ReportFailure("cannot open the display (" + SdlError() +
+                  "); run it in a desktop session, or under Xvfb (package xvfb)");
+    return host::Opened::Failed;
+  }
+  // Game pads are welcome, not needed: without them the keys still play.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  host.window = CreateWindow(options.windowed);
+  if (!host.window) {
+    ReportFailure("cannot open a window (" + SdlError() +
+                  "); run it in a desktop session, or under Xvfb (package xvfb)");
+    return host::Opened::Failed;
+  }
+  // Smaller, the window would cut the picture off.
+  SDL_SetWindowMinimumSize(host.window.get(), kPictureWidthPx, kPictureHeightPx);
+  if (!StartOpenGl(host)) {
+    // The surface stays in plain memory unless told otherwise; an
+    // accelerated texture behind it would bring OpenGL back in. A hint the
+    // user set stays.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
+  if (!FindCanvas(host)) {
+    ReportFailure("cannot draw in the window (" + SdlError() + ")");
+    return host::Opened::Failed;
+  }
+  // The keys are the game's: no input method stands between them and it.
+  SDL_StopTextInput();
+  SDL_ShowWindow(host.window.get());
+  return host::Opened::Yes;
+}
+
+}  // namespace
+
+std::optional<HostSession>& TheHost() {
+  static auto* const host = new std::optional<HostSession>;  // never destroyed
+  return *host;
+}
+
+std::string SdlError() {
+  return SDL_GetError();
+}
+
+}  // namespace kit::sdl
+
+namespace kit::host {
+
+Opened Open(const OpenOptions& options) {
+  std::optional<sdl::HostSession>& host = sdl::TheHost();
+  host.emplace();
+  const Opened opened = sdl::Start(options, *host);
+  if (opened != Opened::Yes) {
+    host.reset();
+  }
+  return opened;
+}
+
+void Close() {
+  sdl::TheHost().reset();
+}
+
+void Say(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace kit::host

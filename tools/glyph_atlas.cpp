@@ -1,0 +1,188 @@
+// Writes the glyph atlas as a C++ source: every character of the game's
+// list at every size the game draws, rasterised by SDL_ttf from the font
+// file without anti-aliasing, and laid out as SDL_ttf lays out a string
+// without kerning. Run when the program is built; the running game draws
+// from what it wrote and needs no font.
+//
+//   minigame-atlas FONT_FILE OUT.cpp
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shared/characters.h"
+#include "platform/core/utf8.h"
+
+namespace {
+
+// The font is opened at this size and switched to each size to rasterise.
+constexpr int kOpeningSizePx = 16;
+constexpr int kBytesPerLine = 24;
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+struct Entry {
+  int sizePx;
+  char32_t codePoint;
+  int offsetX;  // from the pen position to the left edge of the ink
+  int offsetY;  // from the top of the text's cell to the top of the ink
+  int advance;
+  int width;  // of the ink; 0 for a glyph without ink
+  int height;
+  std::size_t firstBit;
+};
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "minigame-atlas: %s\n", why.c_str());
+  return 1;
+}
+
+// The smallest rectangle holding every opaque pixel of an ARGB8888 bitmap;
+// nothing for a bitmap without one.
+std::optional<SDL_Rect> InkOf(const SDL_Surface& bitmap) {
+  int left = bitmap.w;
+  int right = -1;
+  int top = bitmap.h;
+  int bottom = -1;
+  for (int y = 0; y < bitmap.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(bitmap.pixels) +
+                                                      y * bitmap.pitch);
+    for (int x = 0; x < bitmap.w; ++x) {
+      if ((row[x] >> 24) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  if (right < 0) {
+    return std::nullopt;
+  }
+  return SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// Rasterises one character at the size: its place and advance in the
+// entry, its ink appended to bits, one bit a pixel.
+bool Rasterise(TTF_Font* font, int sizePx, char32_t codePoint, Entry& entry,
+               std::vector<bool>& bits) {
+  int minX = 0;
+  int maxX = 0;
+  int minY = 0;
+  int maxY = 0;
+  entry = Entry{sizePx, codePoint, 0, 0, 0, 0, 0, bits.size()};
+  if (TTF_SetFontSize(font, sizePx) != 0 ||
+      TTF_GlyphMetrics32(font, codePoint, &minX, &maxX, &minY, &maxY, &entry.advance) != 0) {
+    return false;
+  }
+  SurfacePtr solid(TTF_RenderGlyph32_Solid(font, codePoint, SDL_Color{255, 255, 255, 255}));
+  if (!solid) {
+    return false;
+  }
+  // The solid bitmap has one colour on a colour-keyed background; the
+  // conversion keeps the key as alpha 0, so the glyph's pixels are opaque
+  // and the rest transparent.
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(solid.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) {
+    return false;
+  }
+  const std::optional<SDL_Rect> ink = InkOf(*argb);
+  if (!ink) {
+    return true;  // a space
+  }
+  // SDL_ttf lays a glyph with a negative left bearing out left of the pen.
+  entry.offsetX = std::min(minX, 0) + ink->x;
+  entry.offsetY = ink->y;
+  entry.width = ink->w;
+  entry.height = ink->h;
+  for (int y = ink->y; y < ink->y + ink->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                      y * argb->pitch);
+    for (int x = ink->x; x < ink->x + ink->w; ++x) {
+      bits.push_back((row[x] >> 24) != 0);
+    }
+  }
+  return true;
+}
+
+bool Write(const std::string& path, const std::string& fontFile, const std::vector<Entry>& entries,
+           const std::vector<bool>& bits) {
+  std::ofstream out(path);
+  out << "// Written by minigame-atlas from " << fontFile << ": do not edit.\n"
+      << "#include \"platform/core/glyph_atlas.h\"\n\nnamespace kit {\nnamespace {\n\n"
+      << "constexpr AtlasGlyph kGlyphs[] = {\n";
+  for (const Entry& e : entries) {
+    out << "    {" << e.sizePx << ", 0x" << std::hex << static_cast<unsigned>(e.codePoint)
+        << std::dec << ", " << e.offsetX << ", " << e.offsetY << ", " << e.advance << ", "
+        << e.width << ", " << e.height << ", " << e.firstBit << "},\n";
+  }
+  out << "};\n\nconstexpr std::uint8_t kBits[] = {";
+  const std::size_t bytes = (bits.size() + 7) / 8;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    unsigned byte = 0;
+    for (std::size_t b = 0; b < 8; ++b) {
+      const std::size_t at = i * 8 + b;
+      byte = byte << 1 | (at < bits.size() && bits[at] ? 1u : 0u);
+    }
+    out << (i % kBytesPerLine == 0 ? "\n    " : " ") << byte << ",";
+  }
+  out << "\n};\n\n}  // namespace\n\n"
+      << "std::span<const AtlasGlyph> AtlasGlyphs() {\n  return kGlyphs;\n}\n\n"
+      << "std::span<const std::uint8_t> AtlasBits() {\n  return kBits;\n}\n\n"
+      << "}  // namespace kit\n";
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: minigame-atlas FONT_FILE OUT.cpp\n");
+    return 2;
+  }
+  const std::string fontFile = argv[1];
+  if (TTF_Init() != 0) {
+    return Fail(std::string("cannot start SDL_ttf: ") + SDL_GetError());
+  }
+  TTF_Font* font = TTF_OpenFont(fontFile.c_str(), kOpeningSizePx);
+  if (font == nullptr) {
+    return Fail("cannot read the font " + fontFile + ": " + SDL_GetError());
+  }
+  TTF_SetFontKerning(font, 0);
+
+  std::set<char32_t> characters;
+  for (std::string_view rest = kGameCharacters; !rest.empty();) {
+    characters.insert(kit::PopCodePoint(rest));
+  }
+  // In order, so that the entries are sorted by size, then code point.
+  const std::set<int> sizes(kGameFontSizesPx.begin(), kGameFontSizesPx.end());
+  std::vector<Entry> entries;
+  std::vector<bool> bits;
+  for (int sizePx : sizes) {
+    for (char32_t c : characters) {
+      Entry entry{};
+      if (!Rasterise(font, sizePx, c, entry, bits)) {
+        return Fail("the font " + fontFile + " cannot draw U+" + std::to_string(c) + " at " +
+                    std::to_string(sizePx) + " px: " + SDL_GetError());
+      }
+      entries.push_back(entry);
+    }
+  }
+  TTF_CloseFont(font);
+  TTF_Quit();
+  if (!Write(argv[2], fontFile, entries, bits)) {
+    return Fail(std::string("cannot write ") + argv[2]);
+  }
+  return 0;
+}
