@@ -2,8 +2,7 @@
 // real game on the SDL kit, driven by a key script through the menu, the
 // tutorial page, a game with symbols falling and game over. Prints, per
 // screen, the median and 90th percentile time of a frame (messages, clear,
-// drawing, present) and what the glyph caches did per frame once the screen
-// had been shown for a second.
+// drawing, present) once the screen has been shown for a second.
 //
 //   minigame-bench-frames [FRAMES_PER_SCREEN]
 #include <cstdio>
@@ -13,9 +12,8 @@
 
 #include <unistd.h>
 
+#include "platform/core/driver.h"
 #include "platform/game_kit.h"
-#include "platform/sdl/glyph_cache.h"
-#include "platform/sdl/kit_internal.h"
 #include "stats.h"
 
 namespace {
@@ -25,8 +23,6 @@ struct Segment {
   int first;  // the frame the screen is first shown
   int last;
   std::vector<double> us;
-  kit::GlyphCacheCounters afterFirstSecond;
-  kit::GlyphCacheCounters atEnd;
 };
 
 constexpr int kSecondFrames = 60;
@@ -41,10 +37,10 @@ int main(int argc, char** argv) {
   const int gameAt = menuAgainAt + 2;
   const int gameOverAt = gameAt + 6150;
   std::vector<Segment> segments{
-      {"menu", 0, tutorialAt - 1, {}, {}, {}},
-      {"tutorial", tutorialAt + 1, menuAgainAt - 1, {}, {}, {}},
-      {"game", gameAt, std::min(gameAt + perScreen, gameOverAt - 1), {}, {}, {}},
-      {"game over", gameOverAt, gameOverAt + perScreen, {}, {}, {}},
+      {"menu", 0, tutorialAt - 1, {}},
+      {"tutorial", tutorialAt + 1, menuAgainAt - 1, {}},
+      {"game", gameAt, std::min(gameAt + perScreen, gameOverAt - 1), {}},
+      {"game over", gameOverAt, gameOverAt + perScreen, {}},
   };
   const int lastFrame = segments.back().last;
   // Keys: Down and Enter for the tutorial, Esc, Up and Enter for the game,
@@ -81,12 +77,8 @@ int main(int argc, char** argv) {
           [&](int frame) {
             const double us = (bench::NowNs() - frameStart) / 1e3;
             for (Segment& s : segments) {
-              if (frame == s.first + kSecondFrames)
-                s.afterFirstSecond = kit::CacheCounters();
               if (frame > s.first + kSecondFrames && frame <= s.last)
                 s.us.push_back(us);
-              if (frame == s.last)
-                s.atEnd = kit::CacheCounters();
             }
           },
   });
@@ -95,13 +87,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const Segment& s : segments) {
-    const double frames = s.last - s.first - kSecondFrames;
-    std::printf(
-        "screen=\"%s\" median_us=%.1f p90_us=%.1f glyphs_per_frame=%.4f "
-        "textures_per_frame=%.4f\n",
-        s.screen, bench::Percentile(s.us, 50), bench::Percentile(s.us, 90),
-        (s.atEnd.glyphsRasterised - s.afterFirstSecond.glyphsRasterised) / frames,
-        (s.atEnd.texturesCreated - s.afterFirstSecond.texturesCreated) / frames);
+    std::printf("screen=\"%s\" median_us=%.1f p90_us=%.1f\n", s.screen, bench::Percentile(s.us, 50),
+                bench::Percentile(s.us, 90));
   }
   return 0;
 }

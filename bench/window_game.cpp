@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
+#include "platform/core/driver.h"
 #include "platform/game_kit.h"
-#include "platform/sdl/kit_internal.h"
 #include "stats.h"
 
 namespace {

@@ -82,8 +82,9 @@ std::string MappedFiles() {
   return text.str();
 }
 
-// Without a GPU (no render node here) the kit draws in software into the
-// window, and loads no OpenGL library or Mesa driver on the way.
+// Without a GPU (no render node here) the kit draws into the window's own
+// surface, and loads no OpenGL library or Mesa driver on the way, nor any
+// font library: the glyphs were made when the program was built.
 TEST_F(KitTest, WithoutAGpuTheKitDrawsWithoutOpenGlInARealWindow) {
   if (access("/dev/dri", F_OK) == 0) {
     GTEST_SKIP() << "this machine has a GPU";
@@ -93,16 +94,30 @@ TEST_F(KitTest, WithoutAGpuTheKitDrawsWithoutOpenGlInARealWindow) {
   setenv("DISPLAY", server.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Start();
-  SDL_RendererInfo info{};
-  ASSERT_EQ(SDL_GetRendererInfo(kit::Renderer(), &info), 0);
-  EXPECT_STREQ(info.name, "software");
+  EXPECT_EQ(kit::Renderer(), nullptr);
   ASSERT_EQ(SetFontSize(32), 0);
   ASSERT_EQ(DrawString(100, 100, "★", GetColor(255, 255, 0)), 0);
-  const std::vector<Uint32> pixels = Pixels();
-  EXPECT_GT(std::count(pixels.begin(), pixels.end(), 0xFFFF00u), 100);
   ASSERT_EQ(ScreenFlip(), 0);
+  // At the picture's size the picture is the window's surface itself.
+  SDL_Surface* surface = SDL_GetWindowSurface(kit::Window());
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(kit::host::Canvas().pixels, surface->pixels);
+  int yellow = 0;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      Uint8 r = 0;
+      Uint8 g = 0;
+      Uint8 b = 0;
+      SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+      yellow += r == 255 && g == 255 && b == 0;
+    }
+  }
+  EXPECT_GT(yellow, 100);
   const std::string maps = MappedFiles();
-  for (const char* library : {"libGL", "libGLX", "libEGL", "swrast_dri", "libgallium"}) {
+  for (const char* library : {"libGL", "libGLX", "libEGL", "swrast_dri", "libgallium",
+                              "libSDL2_ttf", "libfreetype", "libfontconfig"}) {
     EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
   }
   DxLib_End();

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/driver.h"
+#include "platform/core/host.h"
 #include "platform/game_kit.h"
-#include "platform/sdl/kit_internal.h"
+#include "platform/sdl/sdl_driver.h"
 
 class KitTest : public ::testing::Test {
  public:
@@ -38,19 +40,27 @@ class KitTest : public ::testing::Test {
     ASSERT_EQ(DxLib_Init(), 0);
   }
 
-  // The back buffer as 0xRRGGBB values, row by row, with the text drawn so
-  // far.
+  // The back buffer as 0xRRGGBB values, row by row, as drawn so far.
   static std::vector<Uint32> Pixels() {
-    EXPECT_TRUE(kit::FlushText());
-    std::vector<Uint32> pixels(640 * 480);
-    EXPECT_EQ(SDL_RenderReadPixels(kit::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                   pixels.data(), 640 * 4),
-              0)
-        << SDL_GetError();
-    for (Uint32& pixel : pixels) {
-      pixel &= 0xFFFFFF;
+    const kit::Picture picture = kit::host::Canvas();
+    const kit::PixelLayout& layout = picture.layout;
+    std::vector<Uint32> pixels;
+    pixels.reserve(static_cast<std::size_t>(kScreenWidthPx) * kScreenHeightPx);
+    for (int y = 0; y < kScreenHeightPx; ++y) {
+      for (int x = 0; x < kScreenWidthPx; ++x) {
+        const Uint32 pixel = picture.Row(y)[x];
+        pixels.push_back((pixel >> layout.redShift & 0xFF) << 16 |
+                         (pixel >> layout.greenShift & 0xFF) << 8 |
+                         (pixel >> layout.blueShift & 0xFF));
+      }
     }
     return pixels;
+  }
+
+  // Sets one pixel of the back buffer, as a drawing the kit has no call for.
+  static void Plot(int x, int y, Uint8 red, Uint8 green, Uint8 blue) {
+    const kit::Picture picture = kit::host::Canvas();
+    picture.Row(y)[x] = picture.layout.Pixel(red, green, blue);
   }
 
   std::string scratchDir_;

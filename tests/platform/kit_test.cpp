@@ -259,19 +259,4 @@ TEST_F(KitTest, WithoutADisplayTheStartFailsWithOneLine) {
       ::testing::ExitedWithCode(1), "^minigame: cannot open the display [^\n]*xvfb[^\n]*\n$");
 }
 
-TEST_F(KitTest, WithoutAUsableFontTheStartFailsWithOneLine) {
-  const std::string config = scratchDir_ + "/empty-fonts.conf";
-  FILE* file = std::fopen(config.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", file);
-  std::fclose(file);
-  EXPECT_EXIT(
-      {
-        setenv("FONTCONFIG_FILE", config.c_str(), 1);
-        StartAndExit();
-      },
-      ::testing::ExitedWithCode(1), "^minigame: no installed font [^\n]*fonts-ipafont-gothic\n$");
-  unlink(config.c_str());
-}
-
 }  // namespace

@@ -14,9 +14,9 @@
 
 #include "game/state.h"
 #include "game_printers.h"
-#include "shared/loop_state.h"
+#include "platform/core/driver.h"
 #include "platform/game_kit.h"
-#include "platform/sdl/kit_internal.h"
+#include "shared/loop_state.h"
 #include "virtual_pad.h"
 
 namespace {

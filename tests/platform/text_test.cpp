@@ -1,13 +1,13 @@
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit_fixture.h"
-#include "shared/characters.h"
 #include "platform/core/utf8.h"
-#include "platform/sdl/font_lookup.h"
-#include "platform/sdl/glyph_cache.h"
+#include "shared/characters.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ const std::vector<Sample> kSamples{
 // colour given.
 std::vector<Uint32> RenderedDirectly(const Sample& sample, Uint32 colour) {
   std::vector<Uint32> pixels(640 * 480, 0);
-  const kit::FontFace face = kit::Font();
-  TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), sample.sizePx, face.index);
+  TTF_Font* font = TTF_OpenFont(MINIGAME_FONT_FILE, sample.sizePx);
   EXPECT_NE(font, nullptr);
   if (font == nullptr) {
     return pixels;
@@ -63,19 +62,14 @@ std::vector<Uint32> RenderedDirectly(const Sample& sample, Uint32 colour) {
   return pixels;
 }
 
-// Draws every sample in several colours on the driver's renderer and
-// compares the whole back buffer with SDL_ttf's own rendering.
-void ExpectPixelForPixel(KitTest& test, const char* driver, const char* renderer) {
-  setenv("SDL_VIDEODRIVER", driver, 1);
-  setenv("SDL_RENDER_DRIVER", renderer, 1);
-  test.Start();
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(kit::Renderer(), &info);
-  ASSERT_STREQ(info.name, renderer);
+// Draws every sample in several colours and compares the whole back buffer
+// with SDL_ttf's own rendering from the font the atlas was made of.
+TEST_F(KitTest, TextIsPixelForPixelWhatSdlTtfRenders) {
+  ASSERT_EQ(TTF_Init(), 0);
+  Start();
   for (const Sample& sample : kSamples) {
     for (Uint32 colour : {0xFFFFFFu, 0x00FF00u, 0xFF7866u, 0x0000FFu}) {
-      SCOPED_TRACE(std::string(sample.text) + " at " + std::to_string(sample.sizePx) + " px on " +
-                   info.name);
+      SCOPED_TRACE(std::string(sample.text) + " at " + std::to_string(sample.sizePx) + " px");
       ASSERT_EQ(ClearDrawScreen(), 0);
       ASSERT_EQ(SetFontSize(sample.sizePx), 0);
       ASSERT_EQ(DrawString(sample.x, sample.y, sample.text,
@@ -91,15 +85,7 @@ void ExpectPixelForPixel(KitTest& test, const char* driver, const char* renderer
       EXPECT_GT(std::count(drawn.begin(), drawn.end(), colour), 0);
     }
   }
-}
-
-TEST_F(KitTest, CachedTextIsPixelForPixelWhatSdlTtfRenders) {
-  ExpectPixelForPixel(*this, "dummy", "software");
-}
-
-// OpenGL through the offscreen driver: the path a real window takes.
-TEST_F(KitTest, CachedTextIsPixelForPixelWhatSdlTtfRendersOnOpenGl) {
-  ExpectPixelForPixel(*this, "offscreen", "opengl");
+  TTF_Quit();
 }
 
 TEST_F(KitTest, DrawFormatStringFormatsLikePrintfIntoABoundedBuffer) {
@@ -117,79 +103,26 @@ TEST_F(KitTest, DrawFormatStringFormatsLikePrintfIntoABoundedBuffer) {
   EXPECT_EQ(DrawFormatString(0, 100, GetColor(255, 255, 255), "%5000d", 7), 0);
 }
 
-// Within the first second, even when frames never wait for their deadline,
-// every character of the game is ready at every size of the game's.
-TEST_F(KitTest, AfterTheFirstSecondNoFrameRasterisesAGlyphOrCreatesATexture) {
+// The atlas holds the game's characters at the game's sizes. Anything else
+// draws nothing and takes no room; text that runs off the picture is cut
+// at its edges.
+TEST_F(KitTest, OnlyTheAtlasGlyphsDrawAndTextIsCutAtTheEdges) {
   Start();
-  kit::SetPacing(false);
-  for (int frame = 0; frame < 60; ++frame) {
-    ASSERT_EQ(ClearDrawScreen(), 0);
-    ASSERT_EQ(ScreenFlip(), 0);
+  const auto drawn = [](int sizePx, int x, int y, const char* text) {
+    ClearDrawScreen();
+    SetFontSize(sizePx);
+    DrawString(x, y, text, GetColor(255, 255, 255));
+    return Pixels();
+  };
+  const std::vector<Uint32> blank(static_cast<std::size_t>(kScreenWidthPx) * kScreenHeightPx, 0);
+  EXPECT_EQ(drawn(25, 0, 0, "AB"), blank);
+  EXPECT_EQ(drawn(18, 0, 0, "€"), blank);
+  EXPECT_EQ(drawn(18, 10, 10, "A€B"), drawn(18, 10, 10, "AB"));
+  for (const auto& [x, y] : {std::pair{-9, -9}, {630, 470}, {-2000, 0}, {0, 2000}}) {
+    EXPECT_NO_FATAL_FAILURE(drawn(32, x, y, "★■"));
   }
-  const kit::GlyphCacheCounters ready = kit::CacheCounters();
-  EXPECT_GT(ready.glyphsRasterised, 0);
-  for (int frame = 0; frame < 3; ++frame) {
-    ASSERT_EQ(ClearDrawScreen(), 0);
-    for (int sizePx : kGameFontSizesPx) {
-      SetFontSize(sizePx);
-      DrawString(0, 0, std::string(kGameCharacters).c_str(), GetColor(255, 0, 0));
-    }
-    ASSERT_EQ(ScreenFlip(), 0);
-  }
-  EXPECT_EQ(kit::CacheCounters().glyphsRasterised, ready.glyphsRasterised);
-  EXPECT_EQ(kit::CacheCounters().texturesCreated, ready.texturesCreated);
-  kit::SetPacing(true);
-}
-
-// Text at a size the game never uses is rasterised when first drawn, once.
-TEST_F(KitTest, OtherSizesAreRasterisedOnceWhenFirstDrawn) {
-  Start();
-  SetFontSize(25);
-  DrawString(0, 0, "AB", GetColor(255, 255, 255));
-  const long long once = kit::CacheCounters().glyphsRasterised;
-  DrawString(0, 40, "BA", GetColor(255, 255, 255));
-  EXPECT_EQ(kit::CacheCounters().glyphsRasterised, once);
-  const std::vector<Uint32> pixels = Pixels();
-  EXPECT_GT(std::count(pixels.begin(), pixels.end(), 0xFFFFFFu), 0);
-}
-
-TEST(FontLookup, FindsAJapaneseGothicWithFixedWidthCells) {
-  const auto face = kit::FindFontFace(kGameCharacters);
-  ASSERT_TRUE(face.has_value());
-  EXPECT_EQ(face->family, "IPAGothic");
-}
-
-bool ProvidesEveryCharacter(const kit::FontFace& face, std::string_view text) {
-  TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), 16, face.index);
-  if (font == nullptr) {
-    return false;
-  }
-  bool all = true;
-  for (std::string_view rest = text; !rest.empty();) {
-    all = all && TTF_GlyphIsProvided32(font, kit::PopCodePoint(rest)) != 0;
-  }
-  TTF_CloseFont(font);
-  return all;
-}
-
-TEST(FontLookup, ChoosesAFaceThatHasEveryCharacterNotTheFirstMatch) {
-  ASSERT_EQ(TTF_Init(), 0);
-  const auto game = kit::FindFontFace(kGameCharacters);
-  ASSERT_TRUE(game.has_value());
-  EXPECT_TRUE(ProvidesEveryCharacter(*game, kGameCharacters));
-  // IPAGothic sorts first but has no chess pieces; DejaVu (fonts-dejavu-core) has.
-  const std::string chess = "A\u2654";
-  const auto face = kit::FindFontFace(chess);
-  ASSERT_TRUE(face.has_value());
-  EXPECT_NE(face->family, "IPAGothic");
-  EXPECT_TRUE(ProvidesEveryCharacter(*face, chess)) << face->family;
-  TTF_Quit();
-}
-
-TEST(FontLookup, FindsNothingWhenNoFaceHasEveryCharacter) {
-  for (const char* text : {"あ\u2654", "\U0010FFFD"}) {
-    EXPECT_FALSE(kit::FindFontFace(text).has_value()) << text;
-  }
+  const std::vector<Uint32> corner = drawn(32, 624, 456, "★");
+  EXPECT_GT(std::count(corner.begin(), corner.end(), 0xFFFFFFu), 0);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // The picture in a window of any size: scaled by the largest whole factor
 // that fits, centred, every pixel of the picture a square block of the
-// window's, on both drawing paths; and a resize costs no glyph or texture.
+// window's; F11 and Alt+Enter.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "kit_fixture.h"
 #include "shared/characters.h"
-#include "platform/sdl/glyph_cache.h"
 
 namespace {
 
@@ -33,23 +32,18 @@ const std::vector<ScaleCase> kScaleCases{
 // corners, a one-pixel checkerboard and a glyph.
 void DrawScene() {
   ASSERT_EQ(ClearDrawScreen(), 0);
-  SDL_Renderer* renderer = kit::Renderer();
-  SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-  SDL_RenderDrawPoint(renderer, 0, 0);
-  SDL_RenderDrawPoint(renderer, kScreenWidthPx - 1, kScreenHeightPx - 1);
-  SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+  KitTest::Plot(0, 0, 255, 255, 255);
+  KitTest::Plot(kScreenWidthPx - 1, kScreenHeightPx - 1, 255, 255, 255);
   for (int y = 100; y < 110; ++y) {
     for (int x = 100 + y % 2; x < 110; x += 2) {
-      SDL_RenderDrawPoint(renderer, x, y);
+      KitTest::Plot(x, y, 255, 0, 0);
     }
   }
   ASSERT_EQ(SetFontSize(32), 0);
   ASSERT_EQ(DrawString(320, 448, "★", GetColor(255, 255, 255)), 0);
-  ASSERT_TRUE(kit::FlushText());
 }
 
-// The window's pixels as 0xRRGGBB, row by row. The software renderer draws
-// straight into the window's surface, bars and all.
+// The window's pixels as 0xRRGGBB, row by row: its surface, bars and all.
 std::vector<Uint32> WindowPixels(int* width) {
   SDL_Surface* window = SDL_GetWindowSurface(kit::Window());
   std::vector<Uint32> pixels;
@@ -72,13 +66,11 @@ std::vector<Uint32> WindowPixels(int* width) {
   return pixels;
 }
 
-// SDL's offscreen driver keeps its OpenGL surface at the size the window
-// was made with, so the OpenGL path's pixels in a resized window are read
-// in real windows (tests/e2e/scaling_test.cpp).
+// The surface path. The OpenGL path's pixels are read in real windows
+// (tests/e2e/scaling_test.cpp): SDL's offscreen driver keeps its OpenGL
+// surface at the size the window was made with.
 TEST_F(KitTest, ThePictureScalesByWholeFactorsCentredBetweenBlackBars) {
-  setenv("SDL_RENDER_DRIVER", "software", 1);
   Start();
-  unsetenv("SDL_RENDER_DRIVER");
   DrawScene();
   const std::vector<Uint32> picture = Pixels();
   ASSERT_EQ(std::count(picture.begin(), picture.end(), 0xFF0000u), 50);
@@ -88,11 +80,6 @@ TEST_F(KitTest, ThePictureScalesByWholeFactorsCentredBetweenBlackBars) {
     SCOPED_TRACE(std::to_string(c.askedWidthPx) + " x " + std::to_string(c.askedHeightPx));
     SDL_SetWindowSize(kit::Window(), c.askedWidthPx, c.askedHeightPx);
     ASSERT_EQ(ProcessMessage(), 0);
-    float scaleX = 0;
-    float scaleY = 0;
-    SDL_RenderGetScale(kit::Renderer(), &scaleX, &scaleY);
-    EXPECT_EQ(scaleX, static_cast<float>(c.factor));
-    EXPECT_EQ(scaleY, static_cast<float>(c.factor));
 
     DrawScene();
     ASSERT_EQ(ScreenFlip(), 0);
@@ -143,8 +130,6 @@ TEST_F(KitTest, F11AndAltEnterSwitchFullScreenAndBack) {
   Start();
   SDL_Rect desktop{};
   ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
-  const int factor = std::min(desktop.w / kScreenWidthPx, desktop.h / kScreenHeightPx);
-  ASSERT_GE(factor, 1);
   SDL_SetWindowSize(kit::Window(), 700, 500);
   for (const Toggle& t : {Toggle{"F11", SDL_SCANCODE_F11, KMOD_NONE, kF11},
                           Toggle{"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, kScanReturn},
@@ -157,13 +142,10 @@ TEST_F(KitTest, F11AndAltEnterSwitchFullScreenAndBack) {
     ASSERT_EQ(ProcessMessage(), 0);
     EXPECT_TRUE(FullScreen());
     int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(kit::Renderer(), &w, &h);
+    const std::vector<Uint32> shown = WindowPixels(&w);
     EXPECT_EQ(w, desktop.w);
-    EXPECT_EQ(h, desktop.h);
-    float scale = 0;
-    SDL_RenderGetScale(kit::Renderer(), &scale, nullptr);
-    EXPECT_EQ(scale, static_cast<float>(factor));
+    EXPECT_EQ(static_cast<int>(shown.size()) / std::max(w, 1), desktop.h);
+    int h = 0;
 
     PushKey(t.key, t.mod, true);
     PushKey(t.key, t.mod, false);
@@ -177,47 +159,6 @@ TEST_F(KitTest, F11AndAltEnterSwitchFullScreenAndBack) {
   PushKey(SDL_SCANCODE_RETURN, KMOD_NONE, false);
   ASSERT_EQ(ProcessMessage(), 0);
   EXPECT_FALSE(FullScreen());
-}
-
-// Once the game's glyphs are ready, resizing the window and drawing at the
-// new size rasterises none again and makes no texture.
-void ExpectResizesCostNoGlyphOrTexture(KitTest& test, const char* videoDriver,
-                                       const char* renderDriver) {
-  setenv("SDL_VIDEODRIVER", videoDriver, 1);
-  setenv("SDL_RENDER_DRIVER", renderDriver, 1);
-  test.Start();
-  unsetenv("SDL_RENDER_DRIVER");
-  kit::SetPacing(false);
-  const auto drawAll = [] {
-    ASSERT_EQ(ProcessMessage(), 0);
-    ASSERT_EQ(ClearDrawScreen(), 0);
-    for (int sizePx : kGameFontSizesPx) {
-      SetFontSize(sizePx);
-      DrawString(0, 0, std::string(kGameCharacters).c_str(), GetColor(255, 0, 0));
-    }
-    ASSERT_EQ(ScreenFlip(), 0);
-  };
-  for (int frame = 0; frame < 60; ++frame) {
-    drawAll();
-  }
-  const kit::GlyphCacheCounters ready = kit::CacheCounters();
-  for (const ScaleCase& c : kScaleCases) {
-    SDL_SetWindowSize(kit::Window(), c.askedWidthPx, c.askedHeightPx);
-    for (int frame = 0; frame < 3; ++frame) {
-      drawAll();
-    }
-  }
-  EXPECT_EQ(kit::CacheCounters().glyphsRasterised, ready.glyphsRasterised);
-  EXPECT_EQ(kit::CacheCounters().texturesCreated, ready.texturesCreated);
-  kit::SetPacing(true);
-}
-
-TEST_F(KitTest, AResizeRasterisesNoGlyphAndCreatesNoTexture) {
-  ExpectResizesCostNoGlyphOrTexture(*this, "dummy", "software");
-}
-
-TEST_F(KitTest, AResizeRasterisesNoGlyphAndCreatesNoTextureOnOpenGl) {
-  ExpectResizesCostNoGlyphOrTexture(*this, "offscreen", "opengl");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-#include "platform/sdl/key_map.h"
+// The one key table, seen from each platform: SDL's scancodes, the
+// browser's KeyboardEvent.code, Windows' scan codes.
+#include "platform/core/key_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +8,10 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "platform/game_kit.h"
 
 namespace {
 
@@ -124,13 +129,13 @@ const std::vector<SDL_Scancode> kJapaneseKeys{
     SDL_SCANCODE_INTERNATIONAL4, SDL_SCANCODE_INTERNATIONAL5,
 };
 
-TEST(KeyMap, EveryKeyOfBothKeyboardsHasItsOwnCode) {
+TEST(KeyTable, EveryKeyOfBothKeyboardsHasItsOwnCode) {
   ASSERT_EQ(k104Keys.size(), 104u);
   std::map<int, SDL_Scancode> owner;
   std::vector<SDL_Scancode> all = k104Keys;
   all.insert(all.end(), kJapaneseKeys.begin(), kJapaneseKeys.end());
   for (SDL_Scancode key : all) {
-    const int code = kit::DirectInputCode(key);
+    const int code = kit::DirectInputOfUsbUsage(key);
     EXPECT_GT(code, 0) << SDL_GetScancodeName(key);
     EXPECT_LT(code, 256) << SDL_GetScancodeName(key);
     const auto [at, fresh] = owner.emplace(code, key);
@@ -139,7 +144,7 @@ TEST(KeyMap, EveryKeyOfBothKeyboardsHasItsOwnCode) {
   }
 }
 
-TEST(KeyMap, KeysGetTheirDirectInputCodes) {
+TEST(KeyTable, KeysGetTheirDirectInputCodes) {
   const std::vector<std::pair<SDL_Scancode, int>> known{
       {SDL_SCANCODE_ESCAPE, 0x01},
       {SDL_SCANCODE_RETURN, 0x1C},
@@ -164,14 +169,14 @@ TEST(KeyMap, KeysGetTheirDirectInputCodes) {
       {SDL_SCANCODE_INTERNATIONAL3, 0x7D},
   };
   for (auto [key, code] : known) {
-    EXPECT_EQ(kit::DirectInputCode(key), code) << SDL_GetScancodeName(key);
+    EXPECT_EQ(kit::DirectInputOfUsbUsage(key), code) << SDL_GetScancodeName(key);
   }
 }
 
-TEST(KeyMap, OnlyTheTwoNamesOfOnePlaceShareACode) {
+TEST(KeyTable, OnlyTheTwoNamesOfOnePlaceShareACode) {
   std::map<int, std::set<int>> keysOfCode;
   for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
-    const int code = kit::DirectInputCode(static_cast<SDL_Scancode>(key));
+    const int code = kit::DirectInputOfUsbUsage(key);
     if (code != 0) {
       keysOfCode[code].insert(key);
     }
@@ -183,8 +188,67 @@ TEST(KeyMap, OnlyTheTwoNamesOfOnePlaceShareACode) {
       EXPECT_EQ(keys.size(), 1u) << "code " << code;
     }
   }
-  EXPECT_EQ(kit::DirectInputCode(SDL_SCANCODE_UNKNOWN), 0);
-  EXPECT_EQ(kit::DirectInputCode(static_cast<SDL_Scancode>(SDL_NUM_SCANCODES)), 0);
+  EXPECT_EQ(kit::DirectInputOfUsbUsage(SDL_SCANCODE_UNKNOWN), 0);
+  EXPECT_EQ(kit::DirectInputOfUsbUsage(SDL_NUM_SCANCODES), 0);
+}
+
+// Each platform's name for each key the game reads leads back to its code.
+TEST(KeyTable, EveryKeyTheGameReadsCanBeReachedOnEveryPlatform) {
+  for (int code : {kScanEscape, kScanReturn, kScanUp, kScanLeft, kScanRight, kScanDown}) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    const int usb = kit::UsbUsageOf(code);
+    EXPECT_NE(usb, 0);
+    EXPECT_EQ(kit::DirectInputOfUsbUsage(usb), code);
+    const std::string_view web = kit::WebCodeOf(code);
+    EXPECT_FALSE(web.empty());
+    EXPECT_EQ(kit::DirectInputOfWebCode(web), code);
+    const int windows = kit::WindowsScanOf(code);
+    EXPECT_NE(windows, 0);
+    EXPECT_EQ(kit::DirectInputOfWindowsScan(windows & 0xFF, (windows & 0xE000) != 0), code);
+  }
+}
+
+// No name stands for two codes in any column, and every row's names lead to
+// its code.
+TEST(KeyTable, EachColumnNamesEachKeyOnce) {
+  std::map<int, int> usb;
+  std::map<std::string_view, int> web;
+  std::map<int, int> windows;
+  for (const kit::KeyRow& row : kit::KeyTable()) {
+    SCOPED_TRACE("code " + std::to_string(row.directInput));
+    EXPECT_GT(row.directInput, 0);
+    EXPECT_LT(row.directInput, 256);
+    if (row.usbUsage != 0) {
+      EXPECT_TRUE(usb.emplace(row.usbUsage, row.directInput).second) << row.usbUsage;
+      EXPECT_EQ(kit::DirectInputOfUsbUsage(row.usbUsage), row.directInput);
+    }
+    if (!row.webCode.empty()) {
+      EXPECT_TRUE(web.emplace(row.webCode, row.directInput).second) << row.webCode;
+      EXPECT_EQ(kit::DirectInputOfWebCode(row.webCode), row.directInput);
+    }
+    if (row.windowsScan != 0) {
+      EXPECT_TRUE(windows.emplace(row.windowsScan, row.directInput).second) << row.windowsScan;
+    }
+  }
+  EXPECT_EQ(kit::DirectInputOfWebCode(""), 0);
+  EXPECT_EQ(kit::DirectInputOfWebCode("NoSuchKey"), 0);
+}
+
+// Windows' scan codes are the set-1 codes with the extended bit for the
+// 0xE0 keys, except for the pair at 0x45.
+TEST(KeyTable, WindowsScanCodesAndTheirExtendedBit) {
+  struct Case {
+    int scanCode;
+    bool extended;
+    int directInput;
+  };
+  for (const Case& c : {Case{0x01, false, 0x01}, Case{0x1C, false, 0x1C}, Case{0x1C, true, 0x9C},
+                        Case{0x48, true, 0xC8}, Case{0x48, false, 0x48}, Case{0x4B, true, 0xCB},
+                        Case{0x1D, true, 0x9D}, Case{0x38, true, 0xB8}, Case{0x45, false, 0xC5},
+                        Case{0x45, true, 0x45}, Case{0x73, false, 0x73}, Case{0x00, false, 0}}) {
+    EXPECT_EQ(kit::DirectInputOfWindowsScan(c.scanCode, c.extended), c.directInput)
+        << std::hex << c.scanCode << (c.extended ? " extended" : "");
+  }
 }
 
 }  // namespace
