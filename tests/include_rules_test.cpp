@@ -1,6 +1,9 @@
 // The kit header is the only door: the game's code (src/main, src/screens,
-// src/game) includes platform/game_kit.h, its own headers and the standard
-// library, nothing else, so that it builds unchanged against every kit.
+// src/game, src/shared) includes platform/game_kit.h, its own headers and
+// the standard library, nothing else, so that it builds unchanged against
+// every kit. Its folders include downwards only: the loop (main) the
+// screens and the game, those two what they share (shared), and that the
+// kit header; never upwards or sideways.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSourceDir = fs::weakly_canonical(MINIGAME_SOURCE_DIR);
-const char* const kGameDirs[] = {"main", "screens", "game"};
+// The game's folders, each with its level: a file includes its own folder's
+// headers and those of lower levels only.
+struct GameDir {
+  const char* name;
+  int level;
+};
+const GameDir kGameDirs[] = {{"main", 3}, {"screens", 2}, {"game", 2}, {"shared", 1}};
 
 // The headers of the C++20 standard library, the C library's among them.
 const std::set<std::string, std::less<>> kStandardHeaders{
@@ -38,10 +47,12 @@ const std::set<std::string, std::less<>> kStandardHeaders{
     "inttypes.h", "limits.h", "locale.h", "math.h", "setjmp.h", "signal.h", "stdarg.h", "stddef.h",
     "stdint.h", "stdio.h", "stdlib.h", "string.h", "time.h", "uchar.h", "wchar.h", "wctype.h"};
 
-bool IsGameFile(const fs::path& path) {
+// The game's folder that holds the file; null for a file outside them.
+const GameDir* GameDirOf(const fs::path& path) {
   const fs::path relative = path.lexically_relative(kSourceDir);
-  return std::any_of(std::begin(kGameDirs), std::end(kGameDirs),
-                     [&](const char* dir) { return *relative.begin() == dir; });
+  const auto found = std::find_if(std::begin(kGameDirs), std::end(kGameDirs),
+                                  [&](const GameDir& dir) { return *relative.begin() == dir.name; });
+  return found == std::end(kGameDirs) ? nullptr : &*found;
 }
 
 // Where the compiler finds a quoted include: beside the including file
@@ -99,18 +110,26 @@ std::string Judge(const fs::path& file, std::string_view line) {
   if (found.empty()) {
     return shown + " is found neither beside the file nor under src/";
   }
-  if (found == fs::weakly_canonical(kSourceDir / "platform/game_kit.h") || IsGameFile(found)) {
+  if (found == fs::weakly_canonical(kSourceDir / "platform/game_kit.h")) {
     return {};
   }
-  return shown + " is neither the kit header nor the game's own";
+  const GameDir* from = GameDirOf(file);
+  const GameDir* to = GameDirOf(found);
+  if (to == nullptr) {
+    return shown + " is neither the kit header nor the game's own";
+  }
+  if (from != nullptr && to != from && to->level >= from->level) {
+    return shown + " runs from " + from->name + " up or sideways to " + to->name;
+  }
+  return {};
 }
 
 // Every include of the game's code that breaks the rule, as "file:line:
 // why", and the number of includes looked at.
 std::vector<std::string> Violations(int* includes) {
   std::vector<std::string> found;
-  for (const char* dir : kGameDirs) {
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / dir)) {
+  for (const GameDir& dir : kGameDirs) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / dir.name)) {
       const fs::path& path = entry.path();
       if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) {
         continue;
@@ -141,28 +160,42 @@ TEST(IncludeRules, TheGamesCodeIncludesOnlyTheKitHeaderItsOwnAndTheStandardLibra
 
 TEST(IncludeRules, JudgeTellsTheDoorFromEveryOtherWay) {
   const fs::path frame = fs::weakly_canonical(kSourceDir / "game/frame.cpp");
+  const fs::path menu = fs::weakly_canonical(kSourceDir / "screens/menu.cpp");
+  const fs::path shared = fs::weakly_canonical(kSourceDir / "shared/rgb.h");
+  const fs::path loop = fs::weakly_canonical(kSourceDir / "main/loop.cpp");
   struct Case {
+    const fs::path& file;
     const char* line;
     bool allowed;
   };
   const Case cases[] = {
-      {"#include \"platform/game_kit.h\"", true},
-      {"#include \"game/state.h\"", true},
-      {"#include \"frame.h\"", true},  // beside the including file
-      {"#include \"shared/rgb.h\"", true},
-      {"#include <vector>", true},
-      {"  #  include <cstdint>  // fixed widths", true},
-      {"#include <SDL.h>", false},
-      {"#include <SDL2/SDL.h>", false},
-      {"#include \"platform/sdl/key_map.h\"", false},
-      {"#include \"platform/core/game_characters.h\"", false},
-      {"#include \"../platform/sdl/key_map.h\"", false},
-      {"#include \"key_script.h\"", false},  // a tool's, not under src/
-      {"#include <game/state.h>", false},
-      {"#include KIT_HEADER", false},
+      {frame, "#include \"platform/game_kit.h\"", true},
+      {frame, "#include \"game/state.h\"", true},
+      {frame, "#include \"frame.h\"", true},  // beside the including file
+      {frame, "#include \"shared/rgb.h\"", true},
+      {frame, "#include <vector>", true},
+      {frame, "  #  include <cstdint>  // fixed widths", true},
+      {frame, "#include <SDL.h>", false},
+      {frame, "#include <SDL2/SDL.h>", false},
+      {frame, "#include \"platform/sdl/host_state.h\"", false},
+      {frame, "#include \"platform/core/picture.h\"", false},
+      {frame, "#include \"../platform/sdl/host_state.h\"", false},
+      {frame, "#include \"key_script.h\"", false},  // a tool's, not under src/
+      {frame, "#include <game/state.h>", false},
+      {frame, "#include KIT_HEADER", false},
+      // Downwards only.
+      {loop, "#include \"screens/menu.h\"", true},
+      {loop, "#include \"game/state.h\"", true},
+      {menu, "#include \"shared/loop_state.h\"", true},
+      {shared, "#include \"platform/game_kit.h\"", true},
+      {frame, "#include \"screens/menu.h\"", false},  // sideways
+      {menu, "#include \"game/state.h\"", false},
+      {shared, "#include \"game/state.h\"", false},  // upwards
+      {frame, "#include \"main/loop.cpp\"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Judge(frame, c.line).empty(), c.allowed) << c.line << ": " << Judge(frame, c.line);
+    EXPECT_EQ(Judge(c.file, c.line).empty(), c.allowed)
+        << c.file.filename() << ": " << c.line << ": " << Judge(c.file, c.line);
   }
 }
 

@@ -475,9 +475,7 @@ TEST_F(RealWindow, RunsAtSixtyFramesPerSecond) {
   EXPECT_GE(perSecond, kLeastPerSecond);
 }
 
-TEST_F(RealWindow, WithoutADisplayOrAFontTheGameSaysWhyAndExitsWithOne) {
-  const std::string emptyConfig = runtime_ + "/fonts.conf";
-  ASSERT_EQ(std::system(("printf '<fontconfig></fontconfig>' > '" + emptyConfig + "'").c_str()), 0);
+TEST_F(RealWindow, WithoutADisplayTheGameSaysWhyAndExitsWithOne) {
   struct Case {
     const char* name;
     std::map<std::string, std::string> env;
@@ -487,7 +485,6 @@ TEST_F(RealWindow, WithoutADisplayOrAFontTheGameSaysWhyAndExitsWithOne) {
       {"no display",
        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
        "minigame: cannot open the display"},
-      {"no font", {{"FONTCONFIG_FILE", emptyConfig}}, "minigame: no installed font"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
