@@ -9,8 +9,8 @@
 //                                                frame, in µs
 //
 // PATH is how it draws, as the kit can: "opengl" (an accelerated renderer on
-// an OpenGL window, with vsync) or "surface" (SDL's software renderer into
-// the window's surface in memory). Without it the floor takes the kit's own
+// an OpenGL window, with vsync) or "surface" (the window's surface in
+// memory, filled black and shown). Without it the floor takes the kit's own
 // choice for this machine.
 #include <SDL.h>
 
@@ -28,23 +28,39 @@ namespace {
 
 constexpr int kMeasureFromFrame = 90;
 
-SDL_Renderer* CreateRenderer(SDL_Window* window, bool opengl) {
+// How the floor draws: an OpenGL renderer, or the window's surface.
+struct Drawing {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;  // none on the surface path
+
+  const char* Name() const { return renderer != nullptr ? "opengl" : "surface"; }
+};
+
+bool Start(Drawing& drawing, bool opengl) {
   if (opengl) {
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    drawing.renderer = SDL_CreateRenderer(drawing.window, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    return drawing.renderer != nullptr;
   }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return SDL_GetWindowSurface(drawing.window) != nullptr;
 }
 
-bool EmptyFrame(SDL_Renderer* renderer) {
+bool EmptyFrame(const Drawing& drawing) {
   SDL_Event event;
   bool open = true;
   while (SDL_PollEvent(&event) != 0) {
     open = open && event.type != SDL_QUIT;
   }
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
+  if (drawing.renderer != nullptr) {
+    SDL_SetRenderDrawColor(drawing.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(drawing.renderer);
+    SDL_RenderPresent(drawing.renderer);
+  } else {
+    SDL_Surface* surface = SDL_GetWindowSurface(drawing.window);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(drawing.window);
+  }
   return open;
 }
 
@@ -63,24 +79,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "minigame-bench-floor: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        640, 480, opengl ? SDL_WINDOW_OPENGL : 0);
-  SDL_Renderer* renderer = window != nullptr ? CreateRenderer(window, opengl) : nullptr;
-  if (renderer == nullptr) {
+  Drawing drawing;
+  drawing.window = SDL_CreateWindow("DxLib", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
+                                    480, opengl ? SDL_WINDOW_OPENGL : 0);
+  if (drawing.window == nullptr || !Start(drawing, opengl)) {
     std::fprintf(stderr, "minigame-bench-floor: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
 
   if (mode == "frames") {
     std::vector<double> us;
     for (int frame = 0; frame < amount; ++frame) {
       const std::int64_t start = bench::NowNs();
-      EmptyFrame(renderer);
+      EmptyFrame(drawing);
       us.push_back((bench::NowNs() - start) / 1e3);
     }
-    std::printf("renderer=%s median_us=%.1f p90_us=%.1f\n", info.name, bench::Percentile(us, 50),
+    std::printf("path=%s median_us=%.1f p90_us=%.1f\n", drawing.Name(), bench::Percentile(us, 50),
                 bench::Percentile(us, 90));
   } else {
     kit::FramePacer pacer(SDL_GetPerformanceFrequency(), 60, false);
@@ -88,7 +102,7 @@ int main(int argc, char** argv) {
     double startupMs = -1;
     double cpuAtStart = 0;
     std::vector<std::int64_t> presents;
-    for (int frame = 0; frame <= lastFrame && EmptyFrame(renderer); ++frame) {
+    for (int frame = 0; frame <= lastFrame && EmptyFrame(drawing); ++frame) {
       if (startupMs < 0) {
         startupMs = bench::MsSinceLaunch();
       }
@@ -109,8 +123,10 @@ int main(int argc, char** argv) {
     f.startupMs = startupMs;
     bench::Print(f);
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
+  if (drawing.renderer != nullptr) {
+    SDL_DestroyRenderer(drawing.renderer);
+  }
+  SDL_DestroyWindow(drawing.window);
   SDL_Quit();
   return 0;
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures beside the floor's: an SDL
 # program that only clears and presents the same window.
-#   bench/run.sh [SECONDS]   (the span measured in a real window; 10 unless given)
+#   bench/run.sh [SECONDS]   (the span measured in a real window; 20 unless given)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
-seconds="${1:-10}"
+seconds="${1:-20}"
 
 install_missing "${GAME_PACKAGES[@]}" xvfb
 build="$root/build/release"
@@ -26,14 +26,13 @@ for config in "dummy software" "offscreen opengl"; do
   floor="$(SDL_VIDEODRIVER=$1 SDL_RENDER_DRIVER=$2 SDL_RENDER_VSYNC=0 "$bin/minigame-bench-floor" frames 3000)" || {
     echo "   $1/$2: does not run here"; continue; }
   empty="$(echo "$floor" | field median_us)"
-  echo "   driver $1, renderer $(echo "$floor" | field renderer): empty frame median $empty, p90 $(echo "$floor" | field p90_us)"
+  echo "   driver $1, path $(echo "$floor" | field path): empty frame median $empty, p90 $(echo "$floor" | field p90_us)"
   SDL_VIDEODRIVER=$1 SDL_RENDER_DRIVER=$2 SDL_RENDER_VSYNC=0 "$bin/minigame-bench-frames" 3000 |
     while read -r line; do
       screen="$(echo "$line" | sed -n 's/.*screen="\([^"]*\)".*/\1/p')"
       median="$(echo "$line" | field median_us)"
-      printf '     %-10s median %7s  p90 %7s  ×%s   glyphs/frame %s  textures/frame %s\n' \
-        "$screen" "$median" "$(echo "$line" | field p90_us)" "$(ratio "$median" "$empty")" \
-        "$(echo "$line" | field glyphs_per_frame)" "$(echo "$line" | field textures_per_frame)"
+      printf '     %-10s median %7s  p90 %7s  ×%s\n' \
+        "$screen" "$median" "$(echo "$line" | field p90_us)" "$(ratio "$median" "$empty")"
     done
 done
 
@@ -49,9 +48,9 @@ export DISPLAY=":$display" SDL_VIDEODRIVER=x11
 
 launch() { MINIGAME_BENCH_T0="$(date +%s%N)" "$@"; }
 
-# The two drawing paths: the one the kit takes here without a GPU (SDL's
-# software renderer into the window surface) and the OpenGL one it takes on
-# a GPU (here Mesa's llvmpipe), each beside a floor that draws the same way.
+# The two drawing paths: the one the kit takes here without a GPU (the
+# window's surface) and the OpenGL one it takes on a GPU (here Mesa's
+# llvmpipe), each beside a floor that draws the same way.
 renderer_of() { [ "$1" = surface ] && echo software || echo opengl; }
 for path in surface opengl; do
   echo

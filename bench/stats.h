@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace bench {
@@ -28,12 +30,20 @@ inline double Percentile(std::vector<double> values, double p) {
   return values[std::min(rank, values.size() - 1)];
 }
 
-// CPU seconds this process has used, user and system.
+// CPU seconds the process's threads have run, as the scheduler counts them
+// (in nanoseconds, /proc/self/task/*/schedstat), not in the clock ticks
+// getrusage samples, which are too coarse for a process that runs 1 % of a
+// second.
 inline double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  double seconds = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(task.path() / "schedstat");
+    unsigned long long runNs = 0;
+    if (stat >> runNs) {
+      seconds += static_cast<double>(runNs) / 1e9;
+    }
+  }
+  return seconds;
 }
 
 inline long PeakRssKb() {

@@ -35,10 +35,11 @@ install_missing() {
 }
 
 # What building and running the game needs.
-GAME_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev
-  fonts-ipafont-gothic)
+# The font and SDL2_ttf are needed only while building: the glyphs are
+# rasterised then.
+GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic)
 # What the tests need beyond that.
-TEST_PACKAGES=(libgtest-dev fonts-dejavu-core xvfb libx11-dev libxtst-dev libxdamage-dev
+TEST_PACKAGES=(libgtest-dev pkg-config xvfb libx11-dev libxtst-dev libxdamage-dev
   librsvg2-bin desktop-file-utils appstream valgrind mandoc)
 # What building and checking the Debian package needs beyond its own
 # Build-Depends (which scripts/test-deb.sh installs from debian/control).

@@ -11,7 +11,8 @@ for file in bin/minigame \
   "share/icons/hicolor/scalable/apps/$id.svg" \
   "share/icons/hicolor/16x16/apps/$id.png" \
   "share/icons/hicolor/48x48/apps/$id.png" \
-  "share/icons/hicolor/256x256/apps/$id.png"; do
+  "share/icons/hicolor/256x256/apps/$id.png" \
+  share/doc/minigame/LICENSE-IPAfont.txt; do
   if [ ! -s "$prefix/$file" ]; then
     echo "missing: $prefix/$file"
     status=1
