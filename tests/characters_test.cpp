@@ -8,9 +8,9 @@
 #include <set>
 
 #include "game/frame.h"
-#include "shared/characters.h"
 #include "platform/core/utf8.h"
 #include "screens/tutorial.h"
+#include "shared/characters.h"
 #include "support.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(Characters, TheFontListHasEveryCharacterTheScreensDraw) {
     known.push_back(kit::PopCodePoint(rest));
   }
   int texts = 0;
-  for (const testkit::Call& call : testkit::CallsOf({"DrawString", "DrawFormatString"})) {
+  for (const recording::Call& call : recording::CallsOf({"DrawString", "DrawFormatString"})) {
     ++texts;
     for (std::string_view rest = call.text; !rest.empty();) {
       const char32_t c = kit::PopCodePoint(rest);
@@ -53,7 +53,7 @@ TEST(Characters, TheFontListHasEveryCharacterTheScreensDraw) {
 TEST(Characters, TheSizeListHasEverySizeTheScreensDrawAtAndNoOther) {
   DrawEveryScreen();
   std::set<int> drawn;
-  for (const testkit::Call& call : testkit::CallsOf({"SetFontSize"})) {
+  for (const recording::Call& call : recording::CallsOf({"SetFontSize"})) {
     drawn.insert(call.args.at(0));
   }
   const std::set<int> listed(kGameFontSizesPx.begin(), kGameFontSizesPx.end());

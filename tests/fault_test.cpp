@@ -34,7 +34,7 @@ void StartOn(Screen where) {
 int CallsBeforeFrame(const std::string& op, int frame) {
   int count = 0;
   int current = -1;
-  for (const testkit::Call& call : testkit::Calls()) {
+  for (const recording::Call& call : recording::Calls()) {
     current += call.op == "ProcessMessage";
     if (current >= frame) {
       break;
@@ -49,21 +49,21 @@ TEST(Faults, ALoopCallFailingEndsTheRunThereWithNothingDrawnAfter) {
     for (const char* op : {"ProcessMessage", "ClearDrawScreen", "ScreenFlip"}) {
       SCOPED_TRACE(std::string(op) + " on the " + place.name);
       StartOn(place.screen);
-      testkit::RunFrames(kFrames);
+      recording::RunFrames(kFrames);
       const int failing = CallsBeforeFrame(op, kFailingFrame) + 1;
 
       StartOn(place.screen);
-      testkit::ScriptFor().failAt[op] = failing;
+      recording::ScriptFor().failAt[op] = failing;
       EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-      const auto& calls = testkit::Calls();
-      const auto failed = std::find_if(calls.begin(), calls.end(), [&](const testkit::Call& c) {
+      const auto& calls = recording::Calls();
+      const auto failed = std::find_if(calls.begin(), calls.end(), [&](const recording::Call& c) {
         return c.op == op && c.result == -1;
       });
       ASSERT_NE(failed, calls.end());
       ASSERT_EQ(calls.end() - failed, 2) << "calls after the failure";
       EXPECT_EQ((failed + 1)->op, "DxLib_End");
-      EXPECT_EQ(testkit::CountOf("DxLib_End"), 1);
-      EXPECT_EQ(testkit::CountOf("ProcessMessage"), kFailingFrame + 1);
+      EXPECT_EQ(recording::CountOf("DxLib_End"), 1);
+      EXPECT_EQ(recording::CountOf("ProcessMessage"), kFailingFrame + 1);
     }
   }
 }
@@ -73,20 +73,20 @@ TEST(Faults, ADrawingOrSnapshotCallFailingChangesNothing) {
     for (const char* op : {"GetHitKeyStateAll", "SetFontSize", "DrawString", "DrawFormatString"}) {
       SCOPED_TRACE(std::string(op) + " on the " + place.name);
       StartOn(place.screen);
-      testkit::RunFrames(kFrames);
+      recording::RunFrames(kFrames);
       const int before = CallsBeforeFrame(op, kFailingFrame);
       if (CallsBeforeFrame(op, kFailingFrame + 1) == before) {
         continue;  // this screen makes no such call
       }
-      std::vector<std::vector<testkit::Call>> frames;
+      std::vector<std::vector<recording::Call>> frames;
       for (int frame = 0; frame < kFrames; ++frame) {
         frames.push_back(DrawsOfFrame(frame));
       }
       const GameState after = game;
 
       StartOn(place.screen);
-      testkit::ScriptFor().failAt[op] = before + 1;
-      EXPECT_EQ(testkit::RunFrames(kFrames), 0);
+      recording::ScriptFor().failAt[op] = before + 1;
+      EXPECT_EQ(recording::RunFrames(kFrames), 0);
       for (int frame = 0; frame < kFrames; ++frame) {
         auto draws = DrawsOfFrame(frame);
         for (auto& call : draws) {
@@ -95,7 +95,7 @@ TEST(Faults, ADrawingOrSnapshotCallFailingChangesNothing) {
         EXPECT_EQ(draws, frames[frame]) << "frame " << frame;
       }
       EXPECT_EQ(game, after);
-      EXPECT_EQ(testkit::CountOf("DxLib_End"), 1);
+      EXPECT_EQ(recording::CountOf("DxLib_End"), 1);
     }
   }
 }

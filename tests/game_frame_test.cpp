@@ -7,11 +7,11 @@
 
 namespace {
 
+using recording::Colour;
 using support::FontSize;
 using support::Formatted;
 using support::ResetProgram;
 using support::ScriptRand;
-using testkit::Colour;
 
 const unsigned int kWhiteValue = Colour(255, 255, 255);
 
@@ -24,8 +24,8 @@ void FrameFrom(const GameState& state, std::vector<int> rand = {}) {
   GameFrame();
 }
 
-std::vector<testkit::Call> Draws() {
-  return testkit::CallsOf({"SetFontSize", "DrawString", "DrawFormatString"});
+std::vector<recording::Call> Draws() {
+  return recording::CallsOf({"SetFontSize", "DrawString", "DrawFormatString"});
 }
 
 int CountText(const std::string& text) {
@@ -53,7 +53,7 @@ GameState Falling(ShapeKind kind, std::int32_t x, std::int32_t y) {
 
 TEST(GameFrame, AFinishedFallDrawsTheKindFirstThenTheColumn) {
   FrameFrom(Falling(ShapeKind::Square, 64, 480), {3, 5});
-  const auto rands = testkit::CallsOf({"GetRand"});
+  const auto rands = recording::CallsOf({"GetRand"});
   ASSERT_EQ(rands.size(), 2u);
   EXPECT_EQ(rands[0].args, std::vector<int>{3});
   EXPECT_EQ(rands[1].args, std::vector<int>{18});
@@ -93,7 +93,7 @@ TEST(GameFrame, OnlyTheCurrentKindFalls) {
   EXPECT_EQ(game.shapes[2].y, 105);
   EXPECT_EQ(game.shapes[0].y, 0);
   EXPECT_EQ(game.shapes[3].y, 0);
-  EXPECT_EQ(testkit::CountOf("GetRand"), 0);
+  EXPECT_EQ(recording::CountOf("GetRand"), 0);
 }
 
 TEST(GameFrame, ASymbolIsDrawnAtItsPlaceBeforeTheFrameMovesIt) {
@@ -123,7 +123,7 @@ TEST(GameFrame, TheFirstFallAfterStartIsAnUncatchableCircle) {
   }
   EXPECT_EQ(states[95].shapes[0].y, 480);
   EXPECT_EQ(states[96].shapes[0].y, 0);
-  EXPECT_EQ(testkit::CountOf("GetRand"), 2);  // only at the end of the 97th frame
+  EXPECT_EQ(recording::CountOf("GetRand"), 2);  // only at the end of the 97th frame
   EXPECT_EQ(states.back().score, 0);
 }
 
@@ -162,7 +162,7 @@ TEST(GameFrame, ACatchScoresShowsItsPopupAndShiftsTheTintWithinBounds) {
     EXPECT_EQ(*(popup + 2), Formatted(320, 448, "★", Colour(255, 255, c.tintAfter), "%s")) << name;
 
     // The next frame ends the fall: no second catch, no popup.
-    testkit::Reset();
+    recording::Reset();
     GameFrame();
     EXPECT_EQ(game.score, 100 + c.points) << name;
     EXPECT_EQ(CountText(c.popup), 0) << name;
@@ -193,8 +193,8 @@ TEST(GameFrame, TheTimeTextShowsItsThreeFields) {
   }
 }
 
-std::vector<testkit::Call> Border() {
-  std::vector<testkit::Call> marks;
+std::vector<recording::Call> Border() {
+  std::vector<recording::Call> marks;
   for (int x = 30; x < 640; x += 32) {
     marks.push_back(Formatted(x, 465, "+", kWhiteValue, "+"));
   }
@@ -205,7 +205,7 @@ std::vector<testkit::Call> Border() {
   return marks;
 }
 
-std::vector<testkit::Call> Hud(std::int32_t score, const char* time) {
+std::vector<recording::Call> Hud(std::int32_t score, const char* time) {
   return {FontSize(18),
           Formatted(0, 0, "スコア:" + std::to_string(score), kWhiteValue, "スコア:%d"),
           Formatted(0, 20, time, kWhiteValue, "残り時間:【%d:%02d:%02d】")};
@@ -217,7 +217,7 @@ TEST(GameFrame, TheLastFrameOfAGameStillCountsAndAlreadyShowsGameOver) {
   state.timeLeft = 1;
   state.tint = 0;
   FrameFrom(state);
-  std::vector<testkit::Call> expected{
+  std::vector<recording::Call> expected{
       FontSize(32), Formatted(320, 475, "▲", Colour(0, 0, 255), "%s"),
       FontSize(14), Formatted(336, 416, "-30", kWhiteValue, "%s"),
       FontSize(32), Formatted(320, 448, "★", Colour(255, 255, 30), "%s"),
@@ -269,7 +269,7 @@ TEST(GameFrame, ARunningFrameDrawsStarScoreTimeAndBorderOnly) {
   state.score = 40;
   state.timeLeft = 3600;
   FrameFrom(state);
-  std::vector<testkit::Call> expected{FontSize(32), Formatted(320, 448, "★", kWhiteValue, "%s")};
+  std::vector<recording::Call> expected{FontSize(32), Formatted(320, 448, "★", kWhiteValue, "%s")};
   for (auto& call : Hud(40, "残り時間:【0:36:00】")) {
     expected.push_back(call);
   }

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "game/state.h"
-#include "shared/loop_state.h"
 #include "platform/game_kit.h"
-#include "screens/menu.h"
 #include "recording_kit/recording_kit.h"
+#include "screens/menu.h"
+#include "shared/loop_state.h"
 
 namespace invariants {
 
@@ -196,13 +196,13 @@ inline std::string Broken(const Snapshot& before, const Snapshot& after) {
   return {};
 }
 
-// Checks the rules after every frame of a run on the test kit: onFrame gets
+// Checks the rules after every frame of a run on the recording kit: onFrame gets
 // the frame, the states before and after it, and what broke (empty if
 // nothing).
 using FrameCheck = std::function<void(int frame, const Snapshot& before, const Snapshot& after,
                                       const std::string& broken)>;
 
-inline void CheckEveryFrame(testkit::Script& script, FrameCheck onFrame) {
+inline void CheckEveryFrame(recording::Script& script, FrameCheck onFrame) {
   // Shared by every copy of the script, so a run in rounds goes on from the
   // last frame of the round before.
   auto before = std::make_shared<Snapshot>(Take());

@@ -14,9 +14,9 @@ using support::TextsOfFrame;
 // The calls that make the loop's skeleton, without the screens' own.
 std::vector<std::string> SkeletonOps() {
   std::vector<std::string> ops;
-  for (const testkit::Call& call :
-       testkit::CallsOf({"ChangeWindowMode", "DxLib_Init", "SetDrawScreen", "ScreenFlip",
-                         "ProcessMessage", "ClearDrawScreen", "GetHitKeyStateAll", "DxLib_End"})) {
+  for (const recording::Call& call : recording::CallsOf(
+           {"ChangeWindowMode", "DxLib_Init", "SetDrawScreen", "ScreenFlip", "ProcessMessage",
+            "ClearDrawScreen", "GetHitKeyStateAll", "DxLib_End"})) {
     ops.push_back(call.op);
   }
   return ops;
@@ -57,7 +57,7 @@ TEST(FrameLoop, EveryFailureEndsTheRunAtItsStep) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " #" + std::to_string(c.call));
     ResetProgram();
-    testkit::ScriptFor().failAt[c.op] = c.call;
+    recording::ScriptFor().failAt[c.op] = c.call;
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(SkeletonOps(), c.skeleton);
   }
@@ -65,20 +65,20 @@ TEST(FrameLoop, EveryFailureEndsTheRunAtItsStep) {
 
 TEST(FrameLoop, StartsInWindowedModeOnTheBackBufferAndClearsAllOfIt) {
   ResetProgram();
-  testkit::RunFrames(1);
-  EXPECT_EQ(testkit::CallsOf({"ChangeWindowMode"}).at(0).args, std::vector<int>{1});
-  EXPECT_EQ(testkit::CallsOf({"SetDrawScreen"}).at(0).args, std::vector<int>{DX_SCREEN_BACK});
+  recording::RunFrames(1);
+  EXPECT_EQ(recording::CallsOf({"ChangeWindowMode"}).at(0).args, std::vector<int>{1});
+  EXPECT_EQ(recording::CallsOf({"SetDrawScreen"}).at(0).args, std::vector<int>{DX_SCREEN_BACK});
   // A null rectangle: no arguments.
-  EXPECT_EQ(testkit::CallsOf({"ClearDrawScreen"}).at(0).args, std::vector<int>{});
+  EXPECT_EQ(recording::CallsOf({"ClearDrawScreen"}).at(0).args, std::vector<int>{});
 }
 
 TEST(FrameLoop, AFrameDrawsBetweenItsKeyboardSnapshotAndItsFlip) {
   ResetProgram();
-  testkit::RunFrames(1);
-  const auto& calls = testkit::Calls();
+  recording::RunFrames(1);
+  const auto& calls = recording::Calls();
   const auto at = [&](const std::string& op) {
     return std::find_if(calls.begin(), calls.end(),
-                        [&](const testkit::Call& c) { return c.op == op; }) -
+                        [&](const recording::Call& c) { return c.op == op; }) -
            calls.begin();
   };
   const auto firstDraw = at("DrawString");
@@ -126,12 +126,12 @@ TEST(KeyHoldFrames, StopAtTheLargestValueInsteadOfOverflowing) {
 TEST(FrameLoop, EnterDrawsTheChosenScreenInTheSameFrame) {
   ResetProgram();
   ScriptKeys({{0, {kScanReturn}}});
-  testkit::RunFrames(2);
+  recording::RunFrames(2);
   const auto texts = TextsOfFrame(0);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "スコア:0"), texts.end());
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "ゲーム"), texts.end());
   // The game's input step (its Esc test) runs from the next frame on.
-  const auto checks = testkit::CallsOf({"CheckHitKey", "ScreenFlip"});
+  const auto checks = recording::CallsOf({"CheckHitKey", "ScreenFlip"});
   ASSERT_GE(checks.size(), 3u);
   EXPECT_EQ(checks[0].op, "ScreenFlip");  // the first flip, before the first frame
   EXPECT_EQ(checks[1].op, "ScreenFlip");  // frame 0: no CheckHitKey
@@ -161,7 +161,7 @@ TEST(FrameLoop, EscOnTheTutorialPageOrInTheGameReturnsToTheMenuInThatFrame) {
     ResetProgram();
     cursor = c.entry;
     ScriptKeys(c.keys);
-    testkit::RunFrames(c.openedFrame + 3);
+    recording::RunFrames(c.openedFrame + 3);
     const auto opened = TextsOfFrame(c.openedFrame);
     if (c.entry == 1) {
       EXPECT_EQ(opened.at(1), "＊遊び方＊");  // drawn once
@@ -178,7 +178,7 @@ TEST(FrameLoop, EscOnTheTutorialPageOrInTheGameReturnsToTheMenuInThatFrame) {
 TEST(FrameLoop, EscOnTheMenuChangesNothing) {
   ResetProgram();
   ScriptKeys({{0, {kScanEscape}}});
-  testkit::RunFrames(2);
+  recording::RunFrames(2);
   EXPECT_EQ(screen, Screen::Menu);
   EXPECT_EQ(cursor, 0);
   EXPECT_EQ(TextsOfFrame(0), TextsOfFrame(1));

@@ -37,9 +37,9 @@ constexpr const char* kHeader =
 
 }  // namespace
 
-std::vector<std::span<const testkit::Call>> SplitIntoFrames(
-    const std::vector<testkit::Call>& calls) {
-  std::vector<std::span<const testkit::Call>> frames;
+std::vector<std::span<const recording::Call>> SplitIntoFrames(
+    const std::vector<recording::Call>& calls) {
+  std::vector<std::span<const recording::Call>> frames;
   std::size_t begin = 0;
   bool seenFirst = false;
   for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -58,23 +58,23 @@ std::vector<std::span<const testkit::Call>> SplitIntoFrames(
   return frames;
 }
 
-Digests DigestsOf(const std::vector<std::span<const testkit::Call>>& frames) {
+Digests DigestsOf(const std::vector<std::span<const recording::Call>>& frames) {
   Digests digests;
   if (frames.empty()) {
-    digests.run = testkit::DigestOf({});
+    digests.run = recording::DigestOf({});
     return digests;
   }
   // The frames lie one after the other in the calls they were split from.
   for (std::size_t first = 0; first < frames.size(); first += kWindowFrames) {
     const std::size_t last = std::min(frames.size(), first + kWindowFrames) - 1;
     for (std::size_t frame = first; frame <= last; ++frame) {
-      digests.frames.push_back(Short(testkit::DigestOf(frames[frame])));
+      digests.frames.push_back(Short(recording::DigestOf(frames[frame])));
     }
     digests.windows.push_back(
-        testkit::DigestOf({frames[first].data(), frames[last].data() + frames[last].size()}));
+        recording::DigestOf({frames[first].data(), frames[last].data() + frames[last].size()}));
   }
   digests.run =
-      testkit::DigestOf({frames.front().data(), frames.back().data() + frames.back().size()});
+      recording::DigestOf({frames.front().data(), frames.back().data() + frames.back().size()});
   return digests;
 }
 

@@ -20,17 +20,17 @@ namespace replay {
 inline constexpr int kWindowFrames = 100;
 
 struct Digests {
-  std::uint64_t run = 0;               // testkit::Digest() of the whole run
+  std::uint64_t run = 0;               // recording::Digest() of the whole run
   std::vector<std::uint64_t> windows;  // window w: frames 100 * w to 100 * w + 99
   std::vector<std::uint32_t> frames;   // every frame's, in order
 };
 
 // The calls of each frame, in order, each a part of the given calls.
-std::vector<std::span<const testkit::Call>> SplitIntoFrames(
-    const std::vector<testkit::Call>& calls);
+std::vector<std::span<const recording::Call>> SplitIntoFrames(
+    const std::vector<recording::Call>& calls);
 
 // The digests of frames as SplitIntoFrames gives them.
-Digests DigestsOf(const std::vector<std::span<const testkit::Call>>& frames);
+Digests DigestsOf(const std::vector<std::span<const recording::Call>>& frames);
 
 // The file's text: a comment that says how to write it again, then one line
 // for the run and one per window.

@@ -31,7 +31,7 @@ std::string ReadText(const std::string& path) {
 
 // What a failed comparison says: where the run first differs, and what that
 // frame called and left behind.
-std::string DescribeFrame(int frame, const std::vector<std::span<const testkit::Call>>& frames,
+std::string DescribeFrame(int frame, const std::vector<std::span<const recording::Call>>& frames,
                           const std::vector<GameState>& states) {
   std::ostringstream out;
   const int window = frame / replay::kWindowFrames;
@@ -43,7 +43,7 @@ std::string DescribeFrame(int frame, const std::vector<std::span<const testkit::
     return out.str();
   }
   out << " Its calls:";
-  const std::span<const testkit::Call> calls = frames[frame];
+  const std::span<const recording::Call> calls = frames[frame];
   for (std::size_t i = 0; i < calls.size(); ++i) {
     out << "\n  " << i << ": " << testing::PrintToString(calls[i]);
   }
@@ -58,7 +58,7 @@ std::string DescribeFrame(int frame, const std::vector<std::span<const testkit::
 // fall is at x 0 and uncatchable, every later one lands on the star unless
 // it has walked away.
 void ScriptCyclingKindsOnTheStartColumn() {
-  testkit::ScriptFor().rand = [next = 0](int max) mutable {
+  recording::ScriptFor().rand = [next = 0](int max) mutable {
     if (max == kShapeKindCount - 1) {
       constexpr int kCycle[] = {1, 2, 3, 0};
       return kCycle[next++ % 4];
@@ -110,10 +110,10 @@ TEST(Replay, AWholeGameThenEscAndPartOfASecondGame) {
 
   // Any change to what is drawn, in what order, or to the calls the loop
   // makes shows here, with the first frame it shows in.
-  const auto frames = replay::SplitIntoFrames(testkit::Calls());
+  const auto frames = replay::SplitIntoFrames(recording::Calls());
   ASSERT_EQ(frames.size(), 7401u);  // and the stop
   const replay::Digests actual = replay::DigestsOf(frames);
-  ASSERT_EQ(actual.run, testkit::Digest());
+  ASSERT_EQ(actual.run, recording::Digest());
   if (Updating()) {
     std::ofstream file(kDigestsPath, std::ios::binary);
     file << replay::Format(actual);

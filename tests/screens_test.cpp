@@ -5,13 +5,13 @@
 
 namespace {
 
+using recording::Colour;
 using support::FontSize;
 using support::ResetProgram;
 using support::ScriptKeys;
 using support::Text;
-using testkit::Colour;
 
-std::vector<testkit::Call> MenuWithCursorAt(int y) {
+std::vector<recording::Call> MenuWithCursorAt(int y) {
   const unsigned int white = Colour(255, 255, 255);
   return {
       FontSize(32),
@@ -25,8 +25,8 @@ std::vector<testkit::Call> MenuWithCursorAt(int y) {
   };
 }
 
-std::vector<testkit::Call> DrawCalls() {
-  return testkit::CallsOf({"SetFontSize", "DrawString", "DrawFormatString"});
+std::vector<recording::Call> DrawCalls() {
+  return recording::CallsOf({"SetFontSize", "DrawString", "DrawFormatString"});
 }
 
 TEST(MenuDraw, DrawsItsLinesInOrderWithTheCursorBesideTheChosenEntry) {
@@ -81,7 +81,7 @@ TEST(MenuInput, TheCursorStaysOnTheEntryLeftWithEsc) {
     ResetProgram();
     cursor = entry;
     ScriptKeys({{0, {kScanReturn}}, {1, {}}, {3, {kScanEscape}}, {4, {}}});
-    testkit::RunFrames(6);
+    recording::RunFrames(6);
     EXPECT_EQ(screen, Screen::Menu);
     EXPECT_EQ(support::DrawsOfFrame(5), MenuWithCursorAt(entry == 0 ? 300 : 330));
   }
@@ -92,7 +92,7 @@ TEST(TutorialDraw, SetsItsSizeOnceAndDrawsThePageInOrder) {
   const unsigned int white = Colour(255, 255, 255);
   const unsigned int red = Colour(255, 0, 0);
   const unsigned int blue = Colour(0, 0, 255);
-  const std::vector<testkit::Call> page{
+  const std::vector<recording::Call> page{
       FontSize(16),
       Text(0, 0, "※Escキーを押すとメニュー画面に戻ります。", white),
       Text(0, 40, "＊遊び方＊", Colour(255, 0, 255)),
@@ -119,14 +119,14 @@ TEST(TutorialDraw, LooksTheSameInEveryFrameWhateverTheGameDid) {
   ResetProgram();
   cursor = 1;
   ScriptKeys({{0, {kScanReturn}}, {1, {}}});
-  testkit::RunFrames(3);
-  const std::vector<testkit::Call> page = support::DrawsOfFrame(2);
+  recording::RunFrames(3);
+  const std::vector<recording::Call> page = support::DrawsOfFrame(2);
   EXPECT_EQ(support::DrawsOfFrame(0), page);
   game.score = -30;
   game.timeLeft = 0;
   game.playerX = 32;
-  testkit::Reset();
-  testkit::RunFrames(1);
+  recording::Reset();
+  recording::RunFrames(1);
   EXPECT_EQ(screen, Screen::Tutorial);
   EXPECT_EQ(support::DrawsOfFrame(0), page);
 }

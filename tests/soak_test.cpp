@@ -66,7 +66,7 @@ TEST(Soak, EveryRuleHoldsInEveryFrameUnderRandomKeys) {
   const long long frames = SoakFrames();
   support::ResetProgram();
   RandomPlayer player(20261216);
-  testkit::Script script;
+  recording::Script script;
   script.record = false;
   script.digest = false;
   script.keys = [&](int, char* keys) { player.Keys(keys); };
@@ -83,14 +83,14 @@ TEST(Soak, EveryRuleHoldsInEveryFrameUnderRandomKeys) {
         catches += after.game.score != before.game.score && after.game.score != 0;
         games += after.screen == Screen::Game && before.screen != Screen::Game;
       });
-  // Frames are counted in an int by the test kit, so a long soak runs in
+  // Frames are counted in an int by the recording kit, so a long soak runs in
   // rounds of WinMain: the program's state carries over, as it would if the
   // loop simply went on.
   for (long long done = 0; done < frames;) {
     const int round = static_cast<int>(std::min<long long>(frames - done, 100'000'000));
-    testkit::Reset();
-    testkit::ScriptFor() = script;
-    testkit::RunFrames(round);
+    recording::Reset();
+    recording::ScriptFor() = script;
+    recording::RunFrames(round);
     done += round;
   }
   EXPECT_EQ(broken, 0);

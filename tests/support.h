@@ -1,4 +1,4 @@
-// Helpers shared by the tests of the game's code on the test kit.
+// Helpers shared by the tests of the game's code on the recording kit.
 #pragma once
 
 #include <map>
@@ -8,16 +8,16 @@
 #include "game/state.h"
 #include "game_printers.h"
 #include "key_script.h"
-#include "shared/loop_state.h"
 #include "platform/game_kit.h"
-#include "screens/menu.h"
 #include "recording_kit/recording_kit.h"
+#include "screens/menu.h"
+#include "shared/loop_state.h"
 
 namespace support {
 
 // The program as it is at load time, and a fresh test kit.
 inline void ResetProgram() {
-  testkit::Reset();
+  recording::Reset();
   screen = Screen::Menu;
   cursor = 0;
   KeyHoldFrames = {};
@@ -28,7 +28,7 @@ inline void ResetProgram() {
 using KeyChanges = keyscript::KeyChanges;
 
 inline void ScriptKeys(KeyChanges changes) {
-  testkit::ScriptFor().keys = [changes = std::move(changes)](int frame, char* keys) {
+  recording::ScriptFor().keys = [changes = std::move(changes)](int frame, char* keys) {
     for (int key : keyscript::KeysAt(changes, frame)) {
       keys[key] = 1;
     }
@@ -37,17 +37,17 @@ inline void ScriptKeys(KeyChanges changes) {
 
 // GetRand's results in order; 0 once they run out.
 inline void ScriptRand(std::vector<int> values) {
-  testkit::ScriptFor().rand = [values = std::move(values), next = std::size_t{0}](int) mutable {
+  recording::ScriptFor().rand = [values = std::move(values), next = std::size_t{0}](int) mutable {
     return next < values.size() ? values[next++] : 0;
   };
 }
 
 // The drawing calls (font size and text) of one frame, frame 0 the first.
 // A frame runs from its ProcessMessage to its ScreenFlip.
-inline std::vector<testkit::Call> DrawsOfFrame(int frame) {
-  std::vector<testkit::Call> draws;
+inline std::vector<recording::Call> DrawsOfFrame(int frame) {
+  std::vector<recording::Call> draws;
   int current = -1;
-  for (const testkit::Call& call : testkit::Calls()) {
+  for (const recording::Call& call : recording::Calls()) {
     if (call.op == "ProcessMessage") {
       ++current;
     } else if (current == frame && (call.op == "SetFontSize" || call.op == "DrawString" ||
@@ -61,7 +61,7 @@ inline std::vector<testkit::Call> DrawsOfFrame(int frame) {
 // The texts drawn in one frame.
 inline std::vector<std::string> TextsOfFrame(int frame) {
   std::vector<std::string> texts;
-  for (const testkit::Call& call : DrawsOfFrame(frame)) {
+  for (const recording::Call& call : DrawsOfFrame(frame)) {
     if (call.op != "SetFontSize") {
       texts.push_back(call.text);
     }
@@ -69,16 +69,16 @@ inline std::vector<std::string> TextsOfFrame(int frame) {
   return texts;
 }
 
-inline testkit::Call FontSize(int px) {
+inline recording::Call FontSize(int px) {
   return {"SetFontSize", {px}};
 }
 
-inline testkit::Call Text(int x, int y, const char* text, unsigned int colour) {
+inline recording::Call Text(int x, int y, const char* text, unsigned int colour) {
   return {"DrawString", {x, y, static_cast<int>(colour), 0}, text};
 }
 
-inline testkit::Call Formatted(int x, int y, const std::string& text, unsigned int colour,
-                               const std::string& format) {
+inline recording::Call Formatted(int x, int y, const std::string& text, unsigned int colour,
+                                 const std::string& format) {
   return {"DrawFormatString", {x, y, static_cast<int>(colour)}, text, format};
 }
 
@@ -86,12 +86,12 @@ inline testkit::Call Formatted(int x, int y, const std::string& text, unsigned i
 // the game's state after each frame.
 inline std::vector<GameState> PlayFrames(int frames) {
   std::vector<GameState> states;
-  testkit::ScriptFor().afterFlip = [&states](int flips) {
+  recording::ScriptFor().afterFlip = [&states](int flips) {
     if (flips > 1) {  // the first flip comes before the first frame
       states.push_back(game);
     }
   };
-  testkit::RunFrames(frames);
+  recording::RunFrames(frames);
   return states;
 }
 

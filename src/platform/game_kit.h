@@ -1,9 +1,14 @@
 // The game kit: window, back buffer, text, keyboard and random numbers.
 //
 // This header is the only door between the game and the machine. The game's
-// code (main, screens, game) includes it and the standard library, nothing
-// else. Two kits implement it and one is chosen at link time: the SDL kit in
-// platform/sdl for the real program, and the recording test kit for the tests.
+// code (main, screens, game, shared) includes it and the standard library,
+// nothing else. It is implemented once, by the kit core in platform/core,
+// which draws every frame into one 640 x 480 picture and leaves a platform's
+// host (platform/sdl for the Linux desktop, platform/web for the browser,
+// platform/win32 for Windows) only to open the window, feed it events and
+// show the finished picture. The tests link the recording kit
+// (tests/recording_kit) instead, which records every call. One is chosen at
+// link time.
 //
 // Every operation returns 0 for success and -1 for a failure or, from
 // ProcessMessage, a request to stop. The game calls them from one thread.
@@ -120,8 +125,10 @@ unsigned int GetColor(int red, int green, int blue);
 
 // Draws UTF-8 text with the top-left corner of its first glyph's cell at
 // (x, y), in the given colour and the current font size, without
-// anti-aliasing. The edge colour has no effect on the default font. 0 on
-// success.
+// anti-aliasing. The edge colour has no effect on the default font. The
+// glyphs are those the game draws (shared/characters.h) at its sizes,
+// rasterised when the program was built; any other character, or any other
+// size, draws nothing and takes no room. 0 on success.
 int DrawString(int x, int y, const char* text, unsigned int color, unsigned int edgeColor = 0);
 
 // Formats by the printf rules of the standard library into a bounded buffer

@@ -26,7 +26,7 @@ std::string PlayInput(const std::uint8_t* data, std::size_t size) {
     return {};
   }
   support::ResetProgram();
-  testkit::Script& script = testkit::ScriptFor();
+  recording::Script& script = recording::ScriptFor();
   script.record = false;
   script.digest = false;
   const std::uint8_t* frames = data + kHeaderBytes;
@@ -72,8 +72,8 @@ std::string PlayInput(const std::uint8_t* data, std::size_t size) {
   WinMain(nullptr, nullptr, nullptr, 0);
   // The kit was ended once if it started, and never if it did not.
   const bool started = !((fault == 1 || fault == 2) && failingCall == 1);
-  if (broken.empty() && testkit::CountOf("DxLib_End") != (started ? 1 : 0)) {
-    broken = "DxLib_End was called " + std::to_string(testkit::CountOf("DxLib_End")) + " times";
+  if (broken.empty() && recording::CountOf("DxLib_End") != (started ? 1 : 0)) {
+    broken = "DxLib_End was called " + std::to_string(recording::CountOf("DxLib_End")) + " times";
   }
   return broken;
 }

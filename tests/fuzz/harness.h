@@ -1,4 +1,4 @@
-// One fuzzing input played through the whole program on the test kit.
+// One fuzzing input played through the whole program on the recording kit.
 //
 // The input is read as: three bytes naming a kit call to fail and at which
 // call (or none), then three bytes per frame: the game's six keys as bits, a

@@ -10,7 +10,7 @@
 
 #include "platform/game_kit.h"
 
-namespace testkit {
+namespace recording {
 namespace {
 
 constexpr std::uint64_t kDigestStart = 14695981039346656037ull;  // FNV-1a's offset basis
@@ -249,12 +249,12 @@ int RunFrames(int frames) {
   return WinMain(nullptr, nullptr, nullptr, 0);
 }
 
-}  // namespace testkit
+}  // namespace recording
 
-using testkit::Call;
-using testkit::CountAndResult;
-using testkit::Lean;
-using testkit::Record;
+using recording::Call;
+using recording::CountAndResult;
+using recording::Lean;
+using recording::Record;
 
 int ChangeWindowMode(int windowed) {
   if (Lean()) {
@@ -279,9 +279,9 @@ int SetDrawScreen(int target) {
 
 int ScreenFlip() {
   const int result = Lean() ? CountAndResult("ScreenFlip", 0) : Record({"ScreenFlip"});
-  testkit::Script& script = testkit::ScriptFor();
+  recording::Script& script = recording::ScriptFor();
   if (script.afterFlip) {
-    script.afterFlip(testkit::CountOf("ScreenFlip"));
+    script.afterFlip(recording::CountOf("ScreenFlip"));
   }
   return result;
 }
@@ -312,8 +312,8 @@ int DxLib_End() {
 }
 
 int GetHitKeyStateAll(char* keys) {
-  auto& state = testkit::TheState();
-  const int snapshot = testkit::CountOf("GetHitKeyStateAll");
+  auto& state = recording::TheState();
+  const int snapshot = recording::CountOf("GetHitKeyStateAll");
   state.lastSnapshot.fill(0);
   if (state.script.keys) {
     state.script.keys(snapshot, state.lastSnapshot.data());
@@ -332,7 +332,7 @@ int GetHitKeyStateAll(char* keys) {
 }
 
 int CheckHitKey(int scanCode) {
-  const auto& snapshot = testkit::TheState().lastSnapshot;
+  const auto& snapshot = recording::TheState().lastSnapshot;
   const int down = scanCode >= 0 && scanCode < 256 && snapshot[scanCode] != 0 ? 1 : 0;
   Call call{"CheckHitKey"};
   call.result = down;
@@ -356,7 +356,7 @@ unsigned int GetColor(int red, int green, int blue) {
   } else {
     Record({"GetColor", {red, green, blue}});
   }
-  return testkit::Colour(red, green, blue);
+  return recording::Colour(red, green, blue);
 }
 
 int DrawString(int x, int y, const char* text, unsigned int color, unsigned int edgeColor) {
@@ -381,7 +381,7 @@ int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) 
 }
 
 int GetRand(int max) {
-  const auto& script = testkit::TheState().script;
+  const auto& script = recording::TheState().script;
   const int value = script.rand ? script.rand(max) : 0;
   if (Lean()) {
     return CountAndResult("GetRand", value);

@@ -1,4 +1,4 @@
-// The test kit: the kit header implemented for tests. It opens nothing; it
+// The recording kit: the kit header implemented for tests. It opens nothing; it
 // records every call with its arguments, replays scripted keyboard
 // snapshots and random numbers, and fails the calls it is told to fail, so a
 // whole WinMain runs headless and frame by frame.
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace testkit {
+namespace recording {
 
 struct Call {
   std::string op;           // the operation's name, "DrawString"
@@ -78,4 +78,4 @@ unsigned int Colour(int red, int green, int blue);
 // last one asked for; returns what WinMain returned.
 int RunFrames(int frames);
 
-}  // namespace testkit
+}  // namespace recording
