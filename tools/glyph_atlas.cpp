@@ -1,8 +1,8 @@
 // Writes the glyph atlas as a C++ source: every character of the game's
 // list at every size the game draws, rasterised by SDL_ttf from the font
-// file without anti-aliasing, and laid out as SDL_ttf lays out a string
-// without kerning. Run when the program is built; the running game draws
-// from what it wrote and needs no font.
+// file without anti-aliasing, its ink kept as runs along its rows, and laid out as SDL_ttf lays out
+// a string without kerning. Run when the program is built; the running game draws from what it
+// wrote and needs no font.
 //
 //   minigame-atlas FONT_FILE OUT.cpp
 #include <SDL.h>
@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "shared/characters.h"
 #include "platform/core/utf8.h"
+#include "shared/characters.h"
 
 namespace {
 
 // The font is opened at this size and switched to each size to rasterise.
 constexpr int kOpeningSizePx = 16;
-constexpr int kBytesPerLine = 24;
+constexpr int kRunsPerLine = 8;
 
 struct SurfaceFree {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -39,8 +39,19 @@ struct Entry {
   int advance;
   int width;  // of the ink; 0 for a glyph without ink
   int height;
-  std::size_t firstBit;
+  std::size_t firstRun;
+  std::size_t runCount;
 };
+
+// A run of ink along a row, from the ink's top-left corner.
+struct Run {
+  int x;
+  int y;
+  int length;
+};
+
+// The largest value a run's fields hold (see AtlasRun).
+constexpr int kLargestRunField = 255;
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "minigame-atlas: %s\n", why.c_str());
@@ -73,14 +84,14 @@ std::optional<SDL_Rect> InkOf(const SDL_Surface& bitmap) {
 }
 
 // Rasterises one character at the size: its place and advance in the
-// entry, its ink appended to bits, one bit a pixel.
+// entry, its ink appended to runs.
 bool Rasterise(TTF_Font* font, int sizePx, char32_t codePoint, Entry& entry,
-               std::vector<bool>& bits) {
+               std::vector<Run>& runs) {
   int minX = 0;
   int maxX = 0;
   int minY = 0;
   int maxY = 0;
-  entry = Entry{sizePx, codePoint, 0, 0, 0, 0, 0, bits.size()};
+  entry = Entry{sizePx, codePoint, 0, 0, 0, 0, 0, runs.size(), 0};
   if (TTF_SetFontSize(font, sizePx) != 0 ||
       TTF_GlyphMetrics32(font, codePoint, &minX, &maxX, &minY, &maxY, &entry.advance) != 0) {
     return false;
@@ -105,18 +116,31 @@ bool Rasterise(TTF_Font* font, int sizePx, char32_t codePoint, Entry& entry,
   entry.offsetY = ink->y;
   entry.width = ink->w;
   entry.height = ink->h;
-  for (int y = ink->y; y < ink->y + ink->h; ++y) {
+  if (ink->w > kLargestRunField || ink->h > kLargestRunField) {
+    return false;
+  }
+  for (int y = 0; y < ink->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                      y * argb->pitch);
-    for (int x = ink->x; x < ink->x + ink->w; ++x) {
-      bits.push_back((row[x] >> 24) != 0);
+                                                      (ink->y + y) * argb->pitch) +
+                      ink->x;
+    for (int x = 0; x < ink->w;) {
+      if ((row[x] >> 24) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < ink->w && (row[x] >> 24) != 0) {
+        ++x;
+      }
+      runs.push_back(Run{start, y, x - start});
     }
   }
+  entry.runCount = runs.size() - entry.firstRun;
   return true;
 }
 
 bool Write(const std::string& path, const std::string& fontFile, const std::vector<Entry>& entries,
-           const std::vector<bool>& bits) {
+           const std::vector<Run>& runs) {
   std::ofstream out(path);
   out << "// Written by minigame-atlas from " << fontFile << ": do not edit.\n"
       << "#include \"platform/core/glyph_atlas.h\"\n\nnamespace kit {\nnamespace {\n\n"
@@ -124,21 +148,16 @@ bool Write(const std::string& path, const std::string& fontFile, const std::vect
   for (const Entry& e : entries) {
     out << "    {" << e.sizePx << ", 0x" << std::hex << static_cast<unsigned>(e.codePoint)
         << std::dec << ", " << e.offsetX << ", " << e.offsetY << ", " << e.advance << ", "
-        << e.width << ", " << e.height << ", " << e.firstBit << "},\n";
+        << e.width << ", " << e.height << ", " << e.firstRun << ", " << e.runCount << "},\n";
   }
-  out << "};\n\nconstexpr std::uint8_t kBits[] = {";
-  const std::size_t bytes = (bits.size() + 7) / 8;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    unsigned byte = 0;
-    for (std::size_t b = 0; b < 8; ++b) {
-      const std::size_t at = i * 8 + b;
-      byte = byte << 1 | (at < bits.size() && bits[at] ? 1u : 0u);
-    }
-    out << (i % kBytesPerLine == 0 ? "\n    " : " ") << byte << ",";
+  out << "};\n\nconstexpr AtlasRun kRuns[] = {";
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    out << (i % kRunsPerLine == 0 ? "\n    " : " ") << "{" << runs[i].x << ", " << runs[i].y << ", "
+        << runs[i].length << "},";
   }
   out << "\n};\n\n}  // namespace\n\n"
       << "std::span<const AtlasGlyph> AtlasGlyphs() {\n  return kGlyphs;\n}\n\n"
-      << "std::span<const std::uint8_t> AtlasBits() {\n  return kBits;\n}\n\n"
+      << "std::span<const AtlasRun> AtlasRuns() {\n  return kRuns;\n}\n\n"
       << "}  // namespace kit\n";
   out.close();
   return static_cast<bool>(out);
@@ -168,11 +187,11 @@ int main(int argc, char** argv) {
   // In order, so that the entries are sorted by size, then code point.
   const std::set<int> sizes(kGameFontSizesPx.begin(), kGameFontSizesPx.end());
   std::vector<Entry> entries;
-  std::vector<bool> bits;
+  std::vector<Run> runs;
   for (int sizePx : sizes) {
     for (char32_t c : characters) {
       Entry entry{};
-      if (!Rasterise(font, sizePx, c, entry, bits)) {
+      if (!Rasterise(font, sizePx, c, entry, runs)) {
         return Fail("the font " + fontFile + " cannot draw U+" + std::to_string(c) + " at " +
                     std::to_string(sizePx) + " px: " + SDL_GetError());
       }
@@ -181,7 +200,7 @@ int main(int argc, char** argv) {
   }
   TTF_CloseFont(font);
   TTF_Quit();
-  if (!Write(argv[2], fontFile, entries, bits)) {
+  if (!Write(argv[2], fontFile, entries, runs)) {
     return Fail(std::string("cannot write ") + argv[2]);
   }
   return 0;

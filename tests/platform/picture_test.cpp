@@ -67,6 +67,7 @@ TEST(Picture, FillRectIsCutToThePicture) {
   kit::FillRect(picture, -5, -5, 2, 3, 7);
   kit::FillRect(picture, 630, 470, 9000, 9000, 7);
   kit::FillRect(picture, 300, 300, 200, 200, 7);  // right of left: nothing
+  kit::FillRect(picture, 0, 300, 640, 200, 7);    // bottom above top: nothing
   int filled = 0;
   for (std::uint32_t pixel : pixels) {
     filled += pixel == 7;

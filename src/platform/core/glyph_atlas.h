@@ -10,6 +10,15 @@
 
 namespace kit {
 
+// One run of a glyph's ink: that many pixels along a row, from the ink's
+// top-left corner. A glyph's ink is drawn as its runs, a fill each, rather
+// than pixel by pixel.
+struct AtlasRun {
+  std::uint8_t x;
+  std::uint8_t y;
+  std::uint8_t length;
+};
+
 // One glyph's ink and where it stands, laid out as SDL_ttf lays out a
 // string without kerning.
 struct AtlasGlyph {
@@ -20,16 +29,16 @@ struct AtlasGlyph {
   std::int16_t advance;  // from this glyph's pen position to the next one's
   std::uint16_t width;   // of the ink, in pixels; 0 for a glyph without ink
   std::uint16_t height;
-  std::uint32_t firstBit;  // of the ink in AtlasBits(), rows top down, left to right
+  std::uint32_t firstRun;  // of its ink in AtlasRuns(), rows top down
+  std::uint16_t runCount;
 };
 
 // Every glyph, ordered by size and then code point. Defined by the source the
 // atlas tool writes.
 std::span<const AtlasGlyph> AtlasGlyphs();
 
-// The ink of every glyph, one bit a pixel (1: ink), the most significant bit
-// of a byte first, glyph after glyph without padding.
-std::span<const std::uint8_t> AtlasBits();
+// The ink of every glyph, glyph after glyph.
+std::span<const AtlasRun> AtlasRuns();
 
 // The glyph of a character at a size; null when the atlas has none.
 const AtlasGlyph* FindGlyph(int sizePx, char32_t codePoint);

@@ -9,10 +9,24 @@
 namespace kit {
 namespace {
 
-constexpr int kBitsPerByte = 8;
-
-bool InkAt(std::span<const std::uint8_t> bits, std::uint32_t bit) {
-  return (bits[bit / kBitsPerByte] >> (kBitsPerByte - 1 - bit % kBitsPerByte) & 1) != 0;
+// Fills count pixels: the clear of every frame is the most of a frame's
+// work. Black is four equal bytes in most layouts, which memset writes
+// fastest; otherwise a block of 64 bytes at a time, which compilers store
+// in a few wide moves.
+void Fill(std::uint32_t* out, int count, std::uint32_t pixel) {
+  constexpr std::uint32_t kByteMask = 0xFF;
+  if (pixel == (pixel & kByteMask) * 0x01010101u) {
+    std::memset(out, static_cast<int>(pixel & kByteMask), static_cast<std::size_t>(count) * 4);
+    return;
+  }
+  constexpr int kBlockPx = 16;
+  std::uint32_t block[kBlockPx];
+  std::fill(std::begin(block), std::end(block), pixel);
+  int i = 0;
+  for (; i + kBlockPx <= count; i += kBlockPx) {
+    std::memcpy(out + i, block, sizeof block);
+  }
+  std::fill(out + i, out + count, pixel);
 }
 
 }  // namespace
@@ -23,15 +37,21 @@ void FillRect(const Picture& picture, int left, int top, int right, int bottom,
   top = std::max(top, 0);
   right = std::min(right, kPictureWidthPx);
   bottom = std::min(bottom, kPictureHeightPx);
+  if (right <= left || bottom <= top) {
+    return;
+  }
+  if (left == 0 && right == picture.pitchPx) {
+    Fill(picture.Row(top), (bottom - top) * picture.pitchPx, pixel);  // one run, rows and all
+    return;
+  }
   for (int y = top; y < bottom; ++y) {
-    std::uint32_t* row = picture.Row(y);
-    std::fill(row + left, row + std::max(left, right), pixel);
+    Fill(picture.Row(y) + left, right - left, pixel);
   }
 }
 
 void DrawText(const Picture& picture, int sizePx, int x, int y, std::string_view utf8,
               std::uint32_t pixel) {
-  const std::span<const std::uint8_t> bits = AtlasBits();
+  const std::span<const AtlasRun> runs = AtlasRuns();
   int pen = x;
   while (!utf8.empty()) {
     const AtlasGlyph* glyph = FindGlyph(sizePx, PopCodePoint(utf8));
@@ -40,18 +60,13 @@ void DrawText(const Picture& picture, int sizePx, int x, int y, std::string_view
     }
     const int left = pen + glyph->offsetX;
     const int top = y + glyph->offsetY;
-    // Only the rows and columns inside the picture are looked at.
-    const int firstRow = std::max(0, -top);
-    const int endRow = std::min<int>(glyph->height, kPictureHeightPx - top);
-    const int firstColumn = std::max(0, -left);
-    const int endColumn = std::min<int>(glyph->width, kPictureWidthPx - left);
-    for (int row = firstRow; row < endRow; ++row) {
-      std::uint32_t* out = picture.Row(top + row) + left;
-      const std::uint32_t rowBit = glyph->firstBit + static_cast<std::uint32_t>(row) * glyph->width;
-      for (int column = firstColumn; column < endColumn; ++column) {
-        if (InkAt(bits, rowBit + static_cast<std::uint32_t>(column))) {
-          out[column] = pixel;
-        }
+    for (const AtlasRun& run : runs.subspan(glyph->firstRun, glyph->runCount)) {
+      const int row = top + run.y;
+      const int from = std::max(left + run.x, 0);
+      const int to = std::min(left + run.x + run.length, kPictureWidthPx);
+      if (row >= 0 && row < kPictureHeightPx && from < to) {
+        std::uint32_t* out = picture.Row(row);
+        std::fill(out + from, out + to, pixel);
       }
     }
     pen += glyph->advance;
