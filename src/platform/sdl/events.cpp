@@ -6,7 +6,8 @@
 // tap latch of platform/common/keyboard.h), game pad events into the same
 // keyboard (see gamepad.h), window events into the window's activity, and a
 // close or quit into the end of the run. F11 and Alt+Enter also switch
-// between the window and full screen. While the window
+// between the window and full screen, and a later launch of the game brings
+// the window to the front (see instance_lock.h). While the window
 // is inactive it waits for events instead of returning, so the game stands
 // still; the wait wakes now and then by itself, so a stop request that SDL
 // noticed between two events is never left waiting for the next one.
@@ -100,6 +101,15 @@ bool Active(const Session& session) {
   return session.focused && !session.minimised;
 }
 
+// Another launch of the game stands for the player asking for this one: its
+// window comes back if it was minimised, to the front, with the focus.
+void AnswerLaunches(Session& session) {
+  if (session.lock.AnswerRequests()) {
+    SDL_ShowWindow(session.window.get());
+    SDL_RaiseWindow(session.window.get());
+  }
+}
+
 }  // namespace
 }  // namespace kit
 
@@ -113,10 +123,12 @@ int ProcessMessage() {
   }
   ++session->framesBegun;
   SDL_Event event;
+  kit::AnswerLaunches(*session);
   while (SDL_PollEvent(&event) != 0) {
     kit::HandleEvent(*session, event);
   }
   while (!session->closed && !kit::Active(*session)) {
+    kit::AnswerLaunches(*session);
     if (SDL_WaitEventTimeout(&event, kit::kInactiveWakeMs) != 0) {
       kit::HandleEvent(*session, event);
     }

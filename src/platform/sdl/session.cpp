@@ -151,9 +151,7 @@ bool Start(const Config& config, Session& session) {
     case InstanceLock::Result::HeldElsewhere:
       return false;  // another instance runs: not a failure of this one
     case InstanceLock::Result::Failed:
-      ReportFailure(
-          "cannot take the one-instance lock (another user's program holds its name, or no "
-          "Unix socket can be made)");
+      ReportFailure("cannot take the one-instance lock (" + session.lock.failure() + ")");
       return false;
   }
 
