@@ -41,6 +41,10 @@ std::function<void(int)> PlayKeys(int lastFrame, std::function<std::vector<int>(
   };
 }
 
+void SetStartInFullScreen(bool on) {
+  TheState().config.startInFullScreen = on;
+}
+
 void SetPacing(bool on) {
   TheState().config.pacing = on;
 }

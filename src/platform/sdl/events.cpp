@@ -6,7 +6,7 @@
 // tap latch of platform/common/keyboard.h), game pad events into the same
 // keyboard (see gamepad.h), window events into the window's activity, and a
 // close or quit into the end of the run. F11 and Alt+Enter also switch
-// between the window and full screen, and a later launch of the game brings
+// between the window and full screen (see full_screen.h), and a later launch of the game brings
 // the window to the front (see instance_lock.h). While the window
 // is inactive it waits for events instead of returning, so the game stands
 // still; the wait wakes now and then by itself, so a stop request that SDL
@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include "platform/kit.h"
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/state.h"
 
@@ -27,20 +28,6 @@ constexpr int kInactiveWakeMs = 100;
 bool TogglesFullScreen(const SDL_Keysym& key) {
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   return key.scancode == SDL_SCANCODE_F11 || (enter && (key.mod & KMOD_ALT) != 0);
-}
-
-// Full screen is the desktop's own mode, the picture scaled to it as to any
-// window. Back in the window, the window takes its last size again, which
-// not every video driver or window manager restores by itself. Where the
-// desktop refuses, the window stays as it is.
-void ToggleFullScreen(Session& session) {
-  SDL_Window* window = session.window.get();
-  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
-    SDL_GetWindowSize(window, &session.windowedSize.x, &session.windowedSize.y);
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  } else if (SDL_SetWindowFullscreen(window, 0) == 0) {
-    SDL_SetWindowSize(window, session.windowedSize.x, session.windowedSize.y);
-  }
 }
 
 void HandleWindowEvent(Session& session, const SDL_WindowEvent& event) {
@@ -84,7 +71,7 @@ void HandleEvent(Session& session, const SDL_Event& event) {
         // The keys that switch are keys like any other for the game too.
         session.keyboard.Press(DirectInputCode(event.key.keysym.scancode));
         if (TogglesFullScreen(event.key.keysym)) {
-          ToggleFullScreen(session);
+          ToggleFullScreen(session.window.get(), session.fullScreen);
         }
       }
       break;

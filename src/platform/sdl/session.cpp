@@ -98,11 +98,10 @@ bool OnAskedForDisplay() {
 // need not replace the window when the renderer comes. Where OpenGL cannot
 // be had, or is not worth having (see drawing_path.h), the window is made
 // without it for SDL's software renderer.
-WindowHandle CreateWindow(bool windowed) {
+WindowHandle CreateWindow() {
   // Resizable, the picture scaled to it (see Start); on a scaled desktop in
   // the screen's own pixels, not ones the compositor blurs.
-  const Uint32 mode = (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_HIDDEN |
-                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const Uint32 mode = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (UseAcceleratedRenderer()) {
     if (SDL_Window* window =
             SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -186,11 +185,15 @@ bool Start(const Config& config, Session& session) {
   // window's: crisp, never blurred or out of its aspect. A texture takes its
   // filter when it is made, so the filter is chosen before the first.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
-  session.window = CreateWindow(config.windowed);
+  session.window = CreateWindow();
   if (!session.window) {
     ReportFailure("cannot open a window (" + SdlError() +
                   "); run it in a desktop session, or under Xvfb (package xvfb)");
     return false;
+  }
+  // Hidden still, the window shows in full screen from its first frame.
+  if (!config.windowed || config.startInFullScreen) {
+    EnterFullScreen(session.window.get(), session.fullScreen);
   }
   session.renderer = CreateRenderer(session.window.get());
   if (!session.renderer ||

@@ -28,6 +28,7 @@
 #include "platform/common/keyboard.h"
 #include "platform/common/vsync_wakeup.h"
 #include "platform/sdl/font_lookup.h"
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/glyph_cache.h"
 #include "platform/sdl/instance_lock.h"
@@ -81,6 +82,7 @@ using FontHandle = std::unique_ptr<TTF_Font, FontDeleter>;
 // Chosen before DxLib_Init and kept across sessions.
 struct Config {
   bool windowed = true;               // ChangeWindowMode
+  bool startInFullScreen = false;     // SetStartInFullScreen, whatever ChangeWindowMode says
   bool pacing = true;                 // off: ScreenFlip returns as soon as the frame is shown
   std::optional<unsigned> fixedSeed;  // GetRand's seed instead of the clock
   std::string instanceLockName;       // empty: the user's own lock
@@ -113,8 +115,7 @@ struct Session {
   bool closed = false;
   bool focused = true;  // until the window manager says otherwise
   bool minimised = false;
-  // The window's size when it last went full screen, to return to.
-  SDL_Point windowedSize{kScreenWidthPx, kScreenHeightPx};
+  FullScreen fullScreen;  // how the window went full screen, and what it was
 
   int framesBegun = 0;           // ProcessMessage calls, for the frame hooks
   std::set<int> heldByHoldKeys;  // what HoldKeys last asked for
