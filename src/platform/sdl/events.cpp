@@ -6,11 +6,12 @@
 // tap latch of platform/common/keyboard.h), game pad events into the same
 // keyboard (see gamepad.h), window events into the window's activity, and a
 // close or quit into the end of the run. F11 and Alt+Enter also switch
-// between the window and full screen (see full_screen.h), and a later launch of the game brings
-// the window to the front (see instance_lock.h). While the window
-// is inactive it waits for events instead of returning, so the game stands
-// still; the wait wakes now and then by itself, so a stop request that SDL
-// noticed between two events is never left waiting for the next one.
+// between the window and full screen (see full_screen.h), and a later
+// launch of the game brings the window to the front (see instance_lock.h).
+// While the window is inactive it waits for events instead of returning, so
+// the game stands still; the wait wakes now and then by itself, so a stop
+// request that SDL noticed between two events is never left waiting for the
+// next one, nor a later launch for its answer.
 #include <SDL.h>
 
 #include "platform/kit.h"
@@ -89,7 +90,8 @@ bool Active(const Session& session) {
 }
 
 // Another launch of the game stands for the player asking for this one: its
-// window comes back if it was minimised, to the front, with the focus.
+// window comes back if it was minimised, and comes to the front with a
+// request for the focus (which a window manager grants).
 void AnswerLaunches(Session& session) {
   if (session.lock.AnswerRequests()) {
     SDL_ShowWindow(session.window.get());
