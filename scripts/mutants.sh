@@ -41,7 +41,7 @@ else
 fi
 mutants="$root/tests/mutants/mutants.txt"
 jobs=2
-slow='RealWindow|ScaledWindow|Packaging'
+slow='RealWindow|ScaledWindow|FullScreen|Relaunch|Packaging'
 valgrind='LeaksNothing'
 
 # The failing tests' names from ctest's summary, comma-separated.

@@ -262,6 +262,13 @@ class BigScreen {
     return captured;
   }
 
+  // Whether the window is in full screen as the stand-in window manager
+  // gave it.
+  bool FullScreenByWindowManager() {
+    Pump();
+    return fullScreen_;
+  }
+
   // The window's place on the screen.
   std::pair<int, int> Origin() {
     Window child = 0;
@@ -546,11 +553,19 @@ struct DrawingPath {
   std::map<std::string, std::string> env;
 };
 
+const DrawingPath kSoftware{"software", {}};
+const DrawingPath kOpenGl{"opengl", {{"SDL_RENDER_DRIVER", "opengl"}}};
+
 void PrintTo(const DrawingPath& path, std::ostream* out) {
   *out << path.name;
 }
 
-class ScaledWindow : public ::testing::TestWithParam<DrawingPath> {
+std::string TestNameOf(const DrawingPath& path) {
+  return path.name == kOpenGl.name ? "OnOpenGl" : "InSoftware";
+}
+
+// The game on a screen of its own.
+class GameOnBigScreen : public ::testing::Test {
  protected:
   void SetUp() override { runtime_ = MakePrivateDirectory(); }
   void TearDown() override {
@@ -562,13 +577,16 @@ class ScaledWindow : public ::testing::TestWithParam<DrawingPath> {
     ASSERT_EQ(std::system(("rm -rf '" + runtime_ + "'").c_str()), 0);
   }
 
-  // Starts the game, waits for its window, and enters the game screen.
-  bool StartInTheGame() {
-    std::map<std::string, std::string> env = GetParam().env;
+  // Starts the game with the given options, waits for its window, and
+  // enters the game screen.
+  bool StartInTheGame(const DrawingPath& path, const std::vector<std::string>& options = {}) {
+    std::map<std::string, std::string> env = path.env;
     env.emplace("DISPLAY", screen_.name());
     env.emplace("SDL_VIDEODRIVER", "x11");
     env.emplace("XDG_RUNTIME_DIR", runtime_);
-    game_ = std::make_unique<Process>(Launch{{MINIGAME_BINARY}, env, -1, {}, &scope_});
+    std::vector<std::string> argv{MINIGAME_BINARY};
+    argv.insert(argv.end(), options.begin(), options.end());
+    game_ = std::make_unique<Process>(Launch{argv, env, -1, {}, &scope_});
     if (!screen_.WaitForWindow(game_->pid())) {
       ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
       return false;
@@ -584,12 +602,14 @@ class ScaledWindow : public ::testing::TestWithParam<DrawingPath> {
   std::unique_ptr<Process> game_;
 };
 
+class ScaledWindow : public GameOnBigScreen, public ::testing::WithParamInterface<DrawingPath> {};
+
 TEST_P(ScaledWindow, ThePictureTakesTheLargestWholeFactorCentredAtSixtyFramesPerSecond) {
   struct Size {
     int width;
     int height;
   };
-  ASSERT_TRUE(StartInTheGame());
+  ASSERT_TRUE(StartInTheGame(GetParam()));
   ASSERT_EQ(screen_.width(), kPictureWidthPx);
   ASSERT_EQ(screen_.height(), kPictureHeightPx);
   for (const Size size : {Size{640, 480}, Size{1280, 960}, Size{1920, 1440}, Size{1000, 700},
@@ -602,31 +622,82 @@ TEST_P(ScaledWindow, ThePictureTakesTheLargestWholeFactorCentredAtSixtyFramesPer
   }
 }
 
-TEST_P(ScaledWindow, F11FillsTheScreenAndRestoresTheWindow) {
-  screen_.ActAsWindowManager();
-  ASSERT_TRUE(StartInTheGame());
+INSTANTIATE_TEST_SUITE_P(DrawingPaths, ScaledWindow, ::testing::Values(kSoftware, kOpenGl),
+                         [](const ::testing::TestParamInfo<DrawingPath>& info) {
+                           return TestNameOf(info.param);
+                         });
+
+// Full screen with the minimal window manager that answers its requests, as
+// a desktop's does, and on a bare X server, as a kiosk or an arcade cabinet
+// runs, where the game covers the screen itself.
+struct FullScreenSetting {
+  DrawingPath path;
+  bool windowManager;
+};
+
+void PrintTo(const FullScreenSetting& setting, std::ostream* out) {
+  *out << setting.path.name << (setting.windowManager ? ", a window manager" : ", none");
+}
+
+class FullScreen : public GameOnBigScreen, public ::testing::WithParamInterface<FullScreenSetting> {
+ protected:
+  void SetUp() override {
+    GameOnBigScreen::SetUp();
+    if (GetParam().windowManager) {
+      screen_.ActAsWindowManager();
+    }
+  }
+
+  std::string Context(const char* where) const {
+    return std::string(where) + ", " + GetParam().path.name +
+           (GetParam().windowManager ? ", with a window manager" : ", no window manager");
+  }
+
+  // The window fills the screen, the picture at factor 3 (a 2048 x 1536
+  // screen), and shows the game screen.
+  void ExpectTheScreenFilled() {
+    screen_.WaitForSize(kScreenWidthPx, kScreenHeightPx);
+    EXPECT_EQ(screen_.Origin(), (std::pair<int, int>{0, 0}));
+    EXPECT_EQ(PlacementIn(screen_.width(), screen_.height()).factor, 3);
+    EXPECT_EQ(screen_.FullScreenByWindowManager(), GetParam().windowManager)
+        << "the window manager that answers is the one to ask";
+    ExpectTheGameScreenAt(screen_, Context("full screen"));
+  }
+};
+
+TEST_P(FullScreen, F11FillsTheScreenAndRestoresTheWindow) {
+  ASSERT_TRUE(StartInTheGame(GetParam().path));
   const std::pair<int, int> windowed = screen_.Origin();
   screen_.Press(XK_F11);
-  screen_.WaitForSize(kScreenWidthPx, kScreenHeightPx);
-  EXPECT_EQ(screen_.Origin(), (std::pair<int, int>{0, 0}));
-  EXPECT_EQ(PlacementIn(screen_.width(), screen_.height()).factor, 3);
-  ExpectTheGameScreenAt(screen_, std::string("full screen, ") + GetParam().name);
-  ExpectSixtyFramesPerSecond(screen_, std::string("full screen, ") + GetParam().name);
+  ExpectTheScreenFilled();
+  ExpectSixtyFramesPerSecond(screen_, Context("full screen"));
 
   screen_.Press(XK_F11);
   screen_.WaitForSize(kPictureWidthPx, kPictureHeightPx);
   EXPECT_EQ(screen_.Origin(), windowed);
-  ExpectTheGameScreenAt(screen_, std::string("back in the window, ") + GetParam().name);
+  ExpectTheGameScreenAt(screen_, Context("back in the window"));
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawingPaths, ScaledWindow,
-                         ::testing::Values(DrawingPath{"software", {}},
-                                           DrawingPath{"opengl",
-                                                       {{"SDL_RENDER_DRIVER", "opengl"}}}),
-                         [](const ::testing::TestParamInfo<DrawingPath>& info) {
-                           return std::string(info.param.name) == "opengl"
-                                      ? std::string("OnOpenGl")
-                                      : std::string("InSoftware");
-                         });
+// Started with --fullscreen, F11 gives the window the game opens without
+// it: the picture's size, in the middle of the screen.
+TEST_P(FullScreen, StartedWithTheOptionItFillsTheScreenAndF11GivesTheWindow) {
+  ASSERT_TRUE(StartInTheGame(GetParam().path, {"--fullscreen"}));
+  ExpectTheScreenFilled();
+
+  screen_.Press(XK_F11);
+  screen_.WaitForSize(kPictureWidthPx, kPictureHeightPx);
+  EXPECT_EQ(screen_.Origin(), (std::pair<int, int>{(kScreenWidthPx - kPictureWidthPx) / 2,
+                                                   (kScreenHeightPx - kPictureHeightPx) / 2}));
+  ExpectTheGameScreenAt(screen_, Context("back in the window"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrawingPathsAndWindowManagers, FullScreen,
+    ::testing::Values(FullScreenSetting{kSoftware, true}, FullScreenSetting{kOpenGl, true},
+                      FullScreenSetting{kSoftware, false}, FullScreenSetting{kOpenGl, false}),
+    [](const ::testing::TestParamInfo<FullScreenSetting>& info) {
+      return TestNameOf(info.param.path) +
+             (info.param.windowManager ? "WithAWindowManager" : "WithoutAWindowManager");
+    });
 
 }  // namespace

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,7 +87,130 @@ TEST(InstanceLockTest, ANameTakenByAnotherUserIsAFailureNotARunningGame) {
   ASSERT_GT(holder, 0);
   kit::InstanceLock lock;
   EXPECT_EQ(lock.Acquire(TestLockName()), Result::Failed);
+  EXPECT_NE(lock.failure().find("another user"), std::string::npos) << lock.failure();
   Kill(holder);
+}
+
+// A holder busy elsewhere (a game still starting, or between two frames)
+// answers nobody for a while: every launch meanwhile still finds this
+// user's game, and the holder's next answer takes them all at once.
+TEST(InstanceLockTest, EveryLaunchFindsTheHolderAndAsksForItsWindowOnce) {
+  constexpr int kLaunches = 200;
+  kit::InstanceLock holder;
+  ASSERT_EQ(holder.Acquire(TestLockName()), Result::Acquired);
+  EXPECT_FALSE(holder.AnswerRequests()) << "asked before any launch";
+  for (int launch = 1; launch <= kLaunches; ++launch) {
+    kit::InstanceLock later;
+    ASSERT_EQ(later.Acquire(TestLockName()), Result::HeldElsewhere)
+        << "launch " << launch << ": " << later.failure();
+  }
+  EXPECT_TRUE(holder.AnswerRequests());
+  EXPECT_FALSE(holder.AnswerRequests()) << "a launch was answered twice";
+  kit::InstanceLock later;
+  EXPECT_EQ(later.Acquire(TestLockName()), Result::HeldElsewhere);
+  EXPECT_TRUE(holder.AnswerRequests());
+}
+
+// A process connecting to the lock's name as the given user, as another
+// user's program could: it reports once connected, then waits until the
+// holder closes the connection, and exits with 0 if it was closed.
+pid_t ConnectInChild(const std::string& name, uid_t uid, int connectedFd) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0)) {
+      _exit(2);
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 ||
+        connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0) {
+      _exit(3);
+    }
+    (void)!write(connectedFd, "c", 1);
+    char byte = 0;
+    _exit(read(fd, &byte, 1) == 0 ? 0 : 4);
+  }
+  return child;
+}
+
+TEST(InstanceLockTest, OnlyThisUsersConnectionsAskForTheWindowAndEveryOneIsClosed) {
+  struct Case {
+    const char* name;
+    uid_t uid;
+    bool asks;
+  };
+  const std::vector<Case> cases{
+      {"this user", geteuid(), true}, {"another user", 65534, false},  // nobody
+  };
+  kit::InstanceLock holder;
+  ASSERT_EQ(holder.Acquire(TestLockName()), Result::Acquired);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.uid != geteuid() && geteuid() != 0) {
+      GTEST_SKIP() << "needs root to connect as another user";
+    }
+    int connected[2];
+    ASSERT_EQ(pipe(connected), 0);
+    const pid_t child = ConnectInChild(TestLockName(), c.uid, connected[1]);
+    close(connected[1]);
+    char byte = 0;
+    const bool reported = read(connected[0], &byte, 1) == 1;
+    close(connected[0]);
+    EXPECT_EQ(holder.AnswerRequests(), reported && c.asks);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(reported) << "the child did not connect: status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the connection stayed open";
+  }
+}
+
+// Only a credential says whose the name is: a name whose holder cannot be
+// reached (bound but not listening, or listening with its backlog full) is
+// a failure that says so, never another user's program.
+TEST(InstanceLockTest, AnUnreachableHolderIsNotTakenForAnotherUser) {
+  struct Case {
+    const char* name;
+    bool listening;
+    const char* says;
+  };
+  const std::vector<Case> cases{
+      {"bound, not listening", false, "refuses connections"},
+      {"listening, its backlog full", true, "does not answer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = TestLockName();
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    const int squatter = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(squatter, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    std::vector<int> waiting;
+    if (c.listening) {
+      ASSERT_EQ(listen(squatter, 0), 0);
+      for (;;) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        waiting.push_back(fd);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+          ASSERT_EQ(errno, EAGAIN);
+          break;
+        }
+      }
+    }
+    kit::InstanceLock lock;
+    EXPECT_EQ(lock.Acquire(name), Result::Failed);
+    EXPECT_NE(lock.failure().find(c.says), std::string::npos) << lock.failure();
+    EXPECT_EQ(lock.failure().find("another user"), std::string::npos) << lock.failure();
+    for (int fd : waiting) {
+      close(fd);
+    }
+    close(squatter);
+    EXPECT_EQ(lock.Acquire(name), Result::Acquired) << lock.failure();
+  }
 }
 
 TEST(InstanceLockTest, TheUsersLockNameDoesNotDependOnTheEnvironment) {

@@ -36,6 +36,11 @@ void SetFrameHooks(FrameHooks hooks);
 std::function<void(int frame)> PlayKeys(int lastFrame,
                                         std::function<std::vector<int>(int frame)> keysAt);
 
+// On, the window opens in full screen whatever ChangeWindowMode chose (a
+// kiosk's start); F11 then gives the window it would have had. Off by
+// default.
+void SetStartInFullScreen(bool on);
+
 // Off, ScreenFlip returns as soon as the frame is shown. On by default.
 void SetPacing(bool on);
 

@@ -5,13 +5,16 @@
 // up in the key table by SDL's scancode, which is the key's USB usage), game
 // pad events into the same keyboard (see gamepad.h), window events into the
 // window's activity, and a close or quit into the end of the run. F11 and
-// Alt+Enter also switch between the window and full screen. A change of the
-// window's size moves the picture's memory (see show.cpp).
+// Alt+Enter also switch between the window and full screen (see
+// full_screen.h), and a later launch of the game brings the window to the
+// front (see instance_lock.h). A change of the window's size moves the
+// picture's memory (see show.cpp).
 #include <SDL.h>
 
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/core/key_table.h"
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/host_state.h"
 
 namespace kit::sdl {
@@ -27,20 +30,6 @@ static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_R
 bool TogglesFullScreen(const SDL_Keysym& key) {
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   return key.scancode == SDL_SCANCODE_F11 || (enter && (key.mod & KMOD_ALT) != 0);
-}
-
-// Full screen is the desktop's own mode, the picture scaled to it as to any
-// window. Back in the window, the window takes its last size again, which
-// not every video driver or window manager restores by itself. Where the
-// desktop refuses, the window stays as it is.
-void ToggleFullScreen(HostSession& host) {
-  SDL_Window* window = host.window.get();
-  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
-    SDL_GetWindowSize(window, &host.windowedSize.x, &host.windowedSize.y);
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  } else if (SDL_SetWindowFullscreen(window, 0) == 0) {
-    SDL_SetWindowSize(window, host.windowedSize.x, host.windowedSize.y);
-  }
 }
 
 void HandleWindowEvent(HostSession& host, const SDL_WindowEvent& event, Keyboard& keyboard) {
@@ -87,7 +76,7 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
         // The keys that switch are keys like any other for the game too.
         keyboard.Press(DirectInputOfUsbUsage(event.key.keysym.scancode));
         if (TogglesFullScreen(event.key.keysym)) {
-          ToggleFullScreen(host);
+          ToggleFullScreen(host.window.get(), host.fullScreen);
         }
       }
       break;
@@ -97,6 +86,17 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
     default:
       host.pads.Handle(event, keyboard);
       break;
+  }
+}
+
+// Another launch of the game stands for the player asking for this one: its
+// window comes back if it was minimised (SDL raises no hidden window), and
+// comes to the front with a request for the focus, which a window manager
+// grants.
+void AnswerLaunches(HostSession& host) {
+  if (host.lock.AnswerRequests()) {
+    SDL_ShowWindow(host.window.get());
+    SDL_RaiseWindow(host.window.get());
   }
 }
 
@@ -116,6 +116,7 @@ namespace kit::host {
 
 bool PumpEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
+  sdl::AnswerLaunches(host);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     sdl::HandleEvent(host, event, keyboard);
@@ -130,6 +131,7 @@ bool Active() {
 
 bool WaitForEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
+  sdl::AnswerLaunches(host);
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, sdl::kInactiveWakeMs) != 0) {
     sdl::HandleEvent(host, event, keyboard);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/picture.h"
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/instance_lock.h"
 
@@ -77,8 +78,7 @@ struct HostSession {
   bool focused = true;  // until the window manager says otherwise
   bool minimised = false;
   bool sizeChanged = false;  // the window's surface must be looked up again
-  // The window's size when it last went full screen, to return to.
-  SDL_Point windowedSize{kPictureWidthPx, kPictureHeightPx};
+  FullScreen fullScreen;  // how the window went full screen, and what it was
 };
 
 // The open session; empty before Open and after Close. Never destroyed at

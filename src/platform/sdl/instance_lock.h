@@ -1,4 +1,4 @@
-// One running instance per user.
+// One running instance per user, and later launches answered by it.
 #pragma once
 
 #include <string>
@@ -13,12 +13,21 @@ std::string UserInstanceLockName();
 // a name in the abstract namespace: it needs no file that could be missing,
 // shared or replaced by a link, and the kernel frees it with its holder
 // however the process ends, kill -9 included.
+//
+// A later launch that finds the name taken connects to it. That one
+// connection is the whole exchange, and nothing is sent over it: the
+// launch reads the holder's credential from it (only a credential tells
+// whose the name is), and the holder reads the launch's, a launch of the
+// same user being a request to bring the game's window to the front. The
+// holder drains its connections with AnswerRequests; until it does, they
+// wait in a backlog long enough for thousands of launches.
 class InstanceLock {
  public:
   enum class Result {
     Acquired,
-    HeldElsewhere,  // another process of this user holds it
-    Failed,         // no socket, or the name is taken by another user's process
+    HeldElsewhere,  // another process of this user holds it (on Linux, asked for its window now)
+    Failed,         // no socket, or the name is taken by another user's process or by a
+                    // process that does not answer; failure() says which
   };
 
   InstanceLock() = default;
@@ -29,12 +38,26 @@ class InstanceLock {
   Result Acquire(const std::string& name);
   void Release();
 
+  // Accepts every launch waiting on the lock and closes its connection,
+  // without ever waiting. True if one of them ran as this user: the window
+  // should come to the front. Connections of other users are closed and
+  // change nothing. False while the lock is not held. Called once a frame
+  // and now and then while the game waits inactive.
+  bool AnswerRequests();
+
+  // Why the last Acquire failed, for the line that reports it; empty after
+  // one that did not fail.
+  const std::string& failure() const { return failure_; }
+
  private:
+  Result Fail(std::string cause);
+
 #if defined(_WIN32)
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
 #endif
+  std::string failure_;
 };
 
 }  // namespace kit

@@ -4,12 +4,73 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 
 namespace {
+
+// The exit status of a command line the game does not take, as GNU
+// programs have it.
+constexpr int kUsageStatus = 2;
+
+constexpr const char kUsage[] = "usage: minigame [--fullscreen] [--help] [--version]";
+
+constexpr const char kHelp[] =
+    "Usage: minigame [OPTION]...\n"
+    "Catch the falling symbols with your star: a keyboard-driven arcade game.\n"
+    "\n"
+    "      --fullscreen  start in full screen (F11 or Alt+Enter switches back)\n"
+    "      --help        display this help and exit\n"
+    "      --version     output version information and exit\n"
+    "\n"
+    "The keys and everything else are in minigame(6).\n";
+
+enum class Option { FullScreen, Help, Version };
+
+// GNU's long options: any unambiguous abbreviation of one serves too.
+constexpr option kOptions[] = {
+    {"fullscreen", no_argument, nullptr, static_cast<int>(Option::FullScreen)},
+    {"help", no_argument, nullptr, static_cast<int>(Option::Help)},
+    {"version", no_argument, nullptr, static_cast<int>(Option::Version)},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Reads the command line, setting up the kit for what it asks. The exit
+// status when the program is to end now (after --help, --version or a
+// command line it does not take), else nothing.
+std::optional<int> ReadOptions(int argc, char** argv) {
+  opterr = 0;  // the one line of usage below is all a mistake prints
+  for (;;) {
+    const int found = getopt_long(argc, argv, "", kOptions, nullptr);
+    if (found == -1) {
+      break;
+    }
+    switch (found) {
+      case static_cast<int>(Option::FullScreen):
+        kit::SetStartInFullScreen(true);
+        break;
+      case static_cast<int>(Option::Help):
+        std::fputs(kHelp, stdout);
+        return 0;
+      case static_cast<int>(Option::Version):
+        std::puts("minigame " MINIGAME_VERSION);
+        return 0;
+      default:  // an unknown or ambiguous option, or one given an argument
+        std::fprintf(stderr, "%s\n", kUsage);
+        return kUsageStatus;
+    }
+  }
+  if (optind < argc) {  // the game takes no other arguments
+    std::fprintf(stderr, "%s\n", kUsage);
+    return kUsageStatus;
+  }
+  return std::nullopt;
+}
 
 // Started with a standard stream closed, the next file opened would take its
 // number, and whatever a library writes to stderr would go into it (the X
@@ -28,8 +89,11 @@ void OpenClosedStandardStreams() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   OpenClosedStandardStreams();
+  if (const std::optional<int> status = ReadOptions(argc, argv)) {
+    return *status;
+  }
   // A display that went away is seen as a lost connection, not as a signal.
   signal(SIGPIPE, SIG_IGN);
   WinMain(nullptr, nullptr, nullptr, 0);

@@ -16,6 +16,7 @@
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/sdl/drawing_path.h"
+#include "platform/sdl/full_screen.h"
 #include "platform/sdl/host_state.h"
 
 #if !defined(_WIN32)
@@ -96,11 +97,10 @@ bool OnAskedForDisplay() {
 // need not replace the window when the renderer comes. Where OpenGL cannot
 // be had, or is not worth having (see drawing_path.h), the window is made
 // without it and shows its surface.
-WindowHandle CreateWindow(bool windowed) {
+WindowHandle CreateWindow() {
   // Resizable, the picture scaled to it; on a scaled desktop in the
   // screen's own pixels, not ones the compositor blurs.
-  const Uint32 mode = (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_HIDDEN |
-                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  const Uint32 mode = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (UseAcceleratedRenderer()) {
     if (SDL_Window* window =
             SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -163,9 +163,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
     case InstanceLock::Result::HeldElsewhere:
       return host::Opened::AlreadyRunning;
     case InstanceLock::Result::Failed:
-      ReportFailure(
-          "cannot take the one-instance lock (another user's program holds its name, or no "
-          "Unix socket can be made)");
+      ReportFailure("cannot take the one-instance lock (" + host.lock.failure() + ")");
       return host::Opened::Failed;
   }
 
@@ -184,7 +182,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
   }
   // Game pads are welcome, not needed: without them the keys still play.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  host.window = CreateWindow(options.windowed);
+  host.window = CreateWindow();
   if (!host.window) {
     ReportFailure("cannot open a window (" + SdlError() +
                   "); run it in a desktop session, or under Xvfb (package xvfb)");
@@ -192,6 +190,10 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
   }
   // Smaller, the window would cut the picture off.
   SDL_SetWindowMinimumSize(host.window.get(), kPictureWidthPx, kPictureHeightPx);
+  // Hidden still, the window shows in full screen from its first frame.
+  if (!options.windowed) {
+    EnterFullScreen(host.window.get(), host.fullScreen);
+  }
   if (!StartOpenGl(host)) {
     // The surface stays in plain memory unless told otherwise; an
     // accelerated texture behind it would bring OpenGL back in. A hint the

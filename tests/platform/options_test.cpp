@@ -1,0 +1,171 @@
+// The program's command line, and the kit's start in full screen that
+// --fullscreen asks for.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit_fixture.h"
+
+namespace {
+
+struct Ended {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+// Runs the game with the given arguments and no display, so that a game
+// that went on to start would end with status 1 instead.
+Ended RunGame(const std::vector<std::string>& arguments) {
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) {
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1]}) {
+      close(fd);
+    }
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+      unsetenv(variable);
+    }
+    std::vector<char*> argv{const_cast<char*>(MINIGAME_BINARY)};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Ended run;
+  run.out = ReadAll(out[0]);  // small enough for both pipes to hold
+  run.err = ReadAll(err[0]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+constexpr const char* kOptions[] = {"--fullscreen", "--help", "--version"};
+
+TEST(OptionsTest, HelpListsEveryOptionAndVersionSaysTheVersion) {
+  const Ended help = RunGame({"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("Usage: minigame [OPTION]...\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  for (const char* option : kOptions) {
+    EXPECT_NE(help.out.find(std::string("  ") + option + "  "), std::string::npos) << option;
+  }
+
+  const Ended version = RunGame({"--version"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, "minigame " MINIGAME_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  // GNU's abbreviations of long options.
+  EXPECT_EQ(RunGame({"--vers"}).out, version.out);
+}
+
+// The manual page, where a player looks for them, has every option too.
+TEST(OptionsTest, TheManualPageListsEveryOption) {
+  std::ifstream file(MINIGAME_MANUAL_PAGE);
+  std::stringstream page;
+  page << file.rdbuf();
+  ASSERT_FALSE(page.str().empty()) << MINIGAME_MANUAL_PAGE;
+  for (const char* option : kOptions) {
+    std::string roff = option;  // roff writes a hyphen as \-
+    for (std::size_t at = 0; (at = roff.find('-', at)) != std::string::npos; at += 2) {
+      roff.insert(at, "\\");
+    }
+    EXPECT_NE(page.str().find(".B " + roff + "\n"), std::string::npos) << option;
+  }
+}
+
+// A command line the game does not take: one line of usage on stderr,
+// nothing on stdout, status 2, and no game.
+TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
+  const std::vector<std::vector<std::string>> commandLines{
+      {"--bogus"},     {"-f"},           {"--help=yes"}, {"extra"}, {"--fullscreen", "extra"},
+      {"--", "extra"}, {"--", "--help"},
+  };
+  for (const auto& arguments : commandLines) {
+    std::string shown;
+    for (const std::string& argument : arguments) {
+      shown += argument + " ";
+    }
+    SCOPED_TRACE(shown);
+    const Ended run = RunGame(arguments);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "usage: minigame [--fullscreen] [--help] [--version]\n");
+  }
+}
+
+bool FullScreen() {
+  return (SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// The kit's start in full screen, whatever ChangeWindowMode chose, and
+// ChangeWindowMode's own; F11 then gives the window the game would have
+// opened.
+TEST_F(KitTest, AStartInFullScreenOpensTheWindowThereAndF11GivesThePicturesSize) {
+  struct Case {
+    const char* name;
+    bool startInFullScreen;
+    int windowed;
+  };
+  // What the other tests start with, whatever happens here.
+  struct Restore {
+    ~Restore() {
+      kit::SetStartInFullScreen(false);
+      ChangeWindowMode(TRUE);
+    }
+  } restore;
+  for (const Case& c :
+       {Case{"SetStartInFullScreen", true, TRUE}, Case{"ChangeWindowMode(FALSE)", false, FALSE}}) {
+    SCOPED_TRACE(c.name);
+    kit::SetStartInFullScreen(c.startInFullScreen);
+    ASSERT_EQ(ChangeWindowMode(c.windowed), 0);
+    ASSERT_EQ(DxLib_Init(), 0);
+    EXPECT_TRUE(FullScreen());
+    SDL_Rect desktop{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(kit::Renderer(), &w, &h);
+    EXPECT_EQ(w, desktop.w);
+    EXPECT_EQ(h, desktop.h);
+
+    ASSERT_TRUE(kit::PushKeyEvent(0x57, true));  // F11
+    ASSERT_EQ(ProcessMessage(), 0);
+    EXPECT_FALSE(FullScreen());
+    SDL_GetWindowSize(kit::Window(), &w, &h);
+    EXPECT_EQ(w, kScreenWidthPx);
+    EXPECT_EQ(h, kScreenHeightPx);
+    DxLib_End();
+  }
+}
+
+}  // namespace
