@@ -50,8 +50,9 @@ const std::set<std::string, std::less<>> kStandardHeaders{
 // The game's folder that holds the file; null for a file outside them.
 const GameDir* GameDirOf(const fs::path& path) {
   const fs::path relative = path.lexically_relative(kSourceDir);
-  const auto found = std::find_if(std::begin(kGameDirs), std::end(kGameDirs),
-                                  [&](const GameDir& dir) { return *relative.begin() == dir.name; });
+  const auto found =
+      std::find_if(std::begin(kGameDirs), std::end(kGameDirs),
+                   [&](const GameDir& dir) { return *relative.begin() == dir.name; });
   return found == std::end(kGameDirs) ? nullptr : &*found;
 }
 

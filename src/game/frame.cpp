@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "shared/rgb.h"
 #include "platform/game_kit.h"
+#include "shared/rgb.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/state.h"
 
-#include "shared/loop_state.h"
 #include "platform/game_kit.h"
+#include "shared/loop_state.h"
 
 GameState game;
 

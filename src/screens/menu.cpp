@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "shared/loop_state.h"
 #include "platform/game_kit.h"
 #include "screens/text_line.h"
+#include "shared/loop_state.h"
 
 MenuCursor cursor = 0;
 

@@ -152,11 +152,14 @@ TEST_F(KitTest, AStartInFullScreenOpensTheWindowThereAndF11GivesThePicturesSize)
     EXPECT_TRUE(FullScreen());
     SDL_Rect desktop{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
+    // The picture is shown in the window's surface, which has the screen's
+    // size.
+    const SDL_Surface* surface = SDL_GetWindowSurface(kit::Window());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->w, desktop.w);
+    EXPECT_EQ(surface->h, desktop.h);
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(kit::Renderer(), &w, &h);
-    EXPECT_EQ(w, desktop.w);
-    EXPECT_EQ(h, desktop.h);
 
     ASSERT_TRUE(kit::PushKeyEvent(0x57, true));  // F11
     ASSERT_EQ(ProcessMessage(), 0);

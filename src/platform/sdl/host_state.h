@@ -78,7 +78,7 @@ struct HostSession {
   bool focused = true;  // until the window manager says otherwise
   bool minimised = false;
   bool sizeChanged = false;  // the window's surface must be looked up again
-  FullScreen fullScreen;  // how the window went full screen, and what it was
+  FullScreen fullScreen;     // how the window went full screen, and what it was
 };
 
 // The open session; empty before Open and after Close. Never destroyed at

@@ -1,6 +1,6 @@
 // The process entry outside Windows, where WinMain is the game's own entry.
-#include "platform/game_kit.h"
 #include "platform/core/driver.h"
+#include "platform/game_kit.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>

@@ -116,8 +116,7 @@ WindowHandle CreateWindow() {
 bool VsyncHoldsFrameRate(SDL_Renderer* renderer, SDL_Window* window) {
   SDL_RendererInfo info{};
   SDL_DisplayMode mode{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
-      SDL_GetWindowDisplayMode(window, &mode) != 0) {
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_GetWindowDisplayMode(window, &mode) != 0) {
     return false;
   }
   const bool vsync =

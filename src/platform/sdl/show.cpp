@@ -84,9 +84,8 @@ bool FindCanvas(HostSession& host) {
   const std::optional<PixelLayout> layout = LayoutOf(*surface->format);
   if (layout && surface->w == kPictureWidthPx && surface->h == kPictureHeightPx &&
       !SDL_MUSTLOCK(surface)) {
-    host.canvas =
-        Picture{static_cast<std::uint32_t*>(surface->pixels), surface->pitch / kBytesPerPixel,
-                *layout};
+    host.canvas = Picture{static_cast<std::uint32_t*>(surface->pixels),
+                          surface->pitch / kBytesPerPixel, *layout};
     host.canvasIsSurface = true;
   } else {
     UsePictureBuffer(host, layout.value_or(kArgbWords));
