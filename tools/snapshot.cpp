@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "key_script.h"
+#include "platform/core/driver.h"
 #include "platform/game_kit.h"
-#include "platform/sdl/kit_internal.h"
 
 namespace {
 
