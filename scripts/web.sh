@@ -27,22 +27,21 @@ install_missing "${GAME_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 # Debian's place, which another node on the PATH does not look in.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# The glyphs: rasterised natively by the SDL kit's own code.
+# The glyphs: rasterised natively from the font, by the tool the desktop
+# build runs too.
 native="$root/build/h-web/native"
 cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF \
   -DMINIGAME_WERROR="$werror" > /dev/null
-cmake --build "$native" -j 2 --target minigame-web-atlas
-atlas="$root/build/h-web/web_atlas.cpp"
-font="$("$native/minigame-web-atlas" "$atlas.new")"
+cmake --build "$native" -j 2 --target minigame-atlas
+# The font the native build found (IPAGothic, whose licence ships below).
+font="$(sed -n 's/^MINIGAME_FONT_FILE:FILEPATH=//p' "$native/CMakeCache.txt")"
+atlas="$root/build/h-web/glyph_atlas.cpp"
+"$native/minigame-atlas" "$font" "$atlas.new"
 # Rewritten only when it changed, so that the web build is not redone.
 if cmp -s "$atlas.new" "$atlas"; then rm "$atlas.new"; else mv "$atlas.new" "$atlas"; fi
-case "$font" in
-  IPAGothic*) ;;
-  *) echo "web.sh: the glyphs come from $font, whose licence is not the one shipped" >&2; exit 1 ;;
-esac
 
 wasm="$root/build/h-web/wasm"
-emcmake cmake -S "$root" -B "$wasm" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_WEB_ATLAS="$atlas" \
+emcmake cmake -S "$root" -B "$wasm" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_GLYPH_ATLAS="$atlas" \
   -DMINIGAME_WERROR="$werror" > /dev/null
 cmake --build "$wasm" -j 2 --target minigame-web
 
@@ -50,16 +49,9 @@ site="$root/build/web"
 rm -rf "$site"
 mkdir -p "$site"
 cp "$wasm"/site/index.html "$wasm"/site/index.js "$wasm"/site/index.wasm "$site/"
-# The font's licence travels with its glyphs: the IPA Font License stanza of
-# the font package's copyright file.
-awk '
-  /^Files: \*\.ttf/ { header = 1 }
-  header && /^(Files|Copyright):/ { print; next }
-  header && /^License:/ { header = 0; next }
-  /^License: IPA-1$/ { licence = 1; header = 0; print "License: IPA Font License Agreement v1.0"; next }
-  licence && /^[^ ]/ { licence = 0 }
-  licence { sub(/^ /, ""); if ($0 == ".") $0 = ""; print }
-' /usr/share/doc/fonts-ipafont-gothic/copyright > "$site/LICENSE-IPAfont.txt"
+# The font's licence travels with its glyphs.
+awk -f "$root/packaging/font_licence.awk" /usr/share/doc/fonts-ipafont-gothic/copyright \
+  > "$site/LICENSE-IPAfont.txt"
 echo "Built $site"
 
 if [ "$serve" = yes ]; then

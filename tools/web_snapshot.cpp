@@ -8,7 +8,7 @@
 //
 // (KEYS a file in the page's memory file system) keeps the canvas as it is
 // shown at the end of FRAME in Module.shownFrames[NAME], and sets
-// Module.snapshotStatus once done: 0 for success.
+// Module.snapshotStatus once done: 0 for success, 1 when the kit failed.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -18,9 +18,9 @@
 #include <string>
 
 #include "key_script.h"
+#include "platform/core/driver.h"
 #include "platform/game_kit.h"
 #include "platform/web/browser.h"
-#include "platform/web/kit_internal.h"
 
 EM_JS(void, web_snapshot_finish, (int status), { Module.snapshotStatus = status; });
 
@@ -59,13 +59,7 @@ int main(int argc, char** argv) {
   kit::SetPacing(false);
   kit::SetFrameHooks({
       .beforeEvents =
-          [&](int frame) {
-            if (frame > lastFrame) {
-              kit::RequestClose();
-              return;
-            }
-            kit::HoldKeys(keyscript::KeysAt(script, frame));
-          },
+          kit::PlayKeys(lastFrame, [&](int frame) { return keyscript::KeysAt(script, frame); }),
       .beforePresent = nullptr,
       .afterPresent =
           [&](int frame) {
@@ -76,6 +70,6 @@ int main(int argc, char** argv) {
           },
   });
   WinMain(nullptr, nullptr, nullptr, 0);
-  Finish(0);
-  return 0;
+  Finish(kit::ExitStatus());
+  return kit::ExitStatus();
 }

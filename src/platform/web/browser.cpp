@@ -1,14 +1,17 @@
-// The browser side of the web kit, written in JavaScript within the C++ by
-// EM_JS. The page's state lives in Module.kit; a page embeds the game by
-// giving Module.canvas and Module.showMessage.
+// The browser side of the web host, written in JavaScript within the C++ by
+// EM_JS. The page's state lives in Module.kit and outlasts a session; a
+// page embeds the game by giving Module.canvas and Module.showMessage.
 #include "platform/web/browser.h"
 
 #include <emscripten.h>
 
+#include "platform/core/picture.h"
+
 // clang-format off
 EM_JS(int, kit_browser_start, (), {
   if (Module.kit) {
-    return 1;  // started by an earlier session of this page
+    Module.kit.events.length = 0;  // started by an earlier session of this page
+    return 1;
   }
   const canvas = Module.canvas;
   const context = canvas && canvas.getContext && canvas.getContext("2d");
@@ -20,12 +23,19 @@ EM_JS(int, kit_browser_start, (), {
     scanCodes: new Map(),  // KeyboardEvent.code -> scan code
     gameKeys: new Set(),   // the keys whose browser action is prevented
     events: [],
-    wakeOnActive: null,
+    wake: null,            // ends a WaitForEvent
     shownFrames: {},
     locked: false
   };
   Module.shownFrames = kit.shownFrames;
   const active = () => document.visibilityState === "visible" && document.hasFocus();
+  const wake = () => {
+    if (kit.wake) {
+      const resolve = kit.wake;
+      kit.wake = null;
+      resolve();
+    }
+  };
   const onKey = (event) => {
     const code = kit.scanCodes.get(event.code);
     if (code === undefined) {
@@ -39,18 +49,17 @@ EM_JS(int, kit_browser_start, (), {
     } else if (!event.repeat) {
       kit.events.push(code);
     }
+    wake();
   };
   const onActivity = () => {
     if (!active()) {
       // Keys let go while another window has the keyboard are never seen.
       kit.events.push(0);
-    } else if (kit.wakeOnActive) {
-      const wake = kit.wakeOnActive;
-      kit.wakeOnActive = null;
-      wake();
     }
+    wake();
   };
   kit.active = active;
+  kit.wakeUp = wake;
   window.addEventListener("keydown", onKey);
   window.addEventListener("keyup", onKey);
   window.addEventListener("blur", onActivity);
@@ -67,15 +76,16 @@ EM_JS(void, kit_browser_add_key, (const char* name, int length, int code, int ga
   }
 });
 
-EM_ASYNC_JS(int, kit_browser_take_instance_lock, (), {
+EM_ASYNC_JS(int, kit_browser_take_instance_lock, (const char* name, int length), {
   // Only a secure context (https, or this machine) has the lock; elsewhere
   // a second tab cannot be told apart and plays too.
   const kit = Module.kit;
   if (!navigator.locks || kit.locked) {
     return 1;
   }
+  const lockName = UTF8ToString(name, length);
   return await new Promise((resolve) => {
-    navigator.locks.request("minigame", {ifAvailable: true}, (lock) => {
+    navigator.locks.request(lockName, {ifAvailable: true}, (lock) => {
       kit.locked = lock !== null;
       resolve(lock ? 1 : 0);
       // Held until the page goes away.
@@ -93,9 +103,13 @@ EM_JS(void, kit_browser_say, (const char* line, int length), {
   }
 });
 
-EM_JS(void, kit_browser_show, (const std::uint8_t* rgba, int width, int height), {
+EM_JS(void, kit_browser_show, (const std::uint32_t* rgba, int width, int height), {
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   Module.kit.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+});
+
+EM_JS(double, kit_browser_now_ms, (), {
+  return performance.now();
 });
 
 EM_ASYNC_JS(double, kit_browser_wait_for_animation_frame, (double dueMs), {
@@ -125,11 +139,18 @@ EM_JS(int, kit_browser_active, (), {
   return Module.kit.active() ? 1 : 0;
 });
 
-EM_ASYNC_JS(void, kit_browser_wait_until_active, (), {
+EM_ASYNC_JS(void, kit_browser_wait_for_event, (int timeoutMs), {
   const kit = Module.kit;
-  if (!kit.active()) {
-    await new Promise((resolve) => { kit.wakeOnActive = resolve; });
+  if (kit.events.length > 0 || kit.active()) {
+    return;
   }
+  await new Promise((resolve) => {
+    const timer = setTimeout(() => kit.wakeUp(), timeoutMs);
+    kit.wake = () => {
+      clearTimeout(timer);
+      resolve();
+    };
+  });
 });
 
 EM_JS(int, kit_browser_next_key_event, (), {
@@ -159,30 +180,28 @@ int Length(std::string_view text) {
 
 }  // namespace
 
-bool Start(std::span<const std::pair<std::string_view, int>> keys, std::span<const int> gameKeys) {
-  if (kit_browser_start() == 0) {
-    return false;
-  }
-  for (const auto& [name, code] : keys) {
-    bool gameKey = false;
-    for (int key : gameKeys) {
-      gameKey = gameKey || key == code;
-    }
-    kit_browser_add_key(name.data(), Length(name), code, gameKey ? 1 : 0);
-  }
-  return true;
+bool Start() {
+  return kit_browser_start() != 0;
 }
 
-bool TakeInstanceLock() {
-  return kit_browser_take_instance_lock() != 0;
+void AddKey(std::string_view webCode, int scanCode, bool gameKey) {
+  kit_browser_add_key(webCode.data(), Length(webCode), scanCode, gameKey ? 1 : 0);
+}
+
+bool TakeInstanceLock(std::string_view name) {
+  return kit_browser_take_instance_lock(name.data(), Length(name)) != 0;
 }
 
 void Say(std::string_view line) {
   kit_browser_say(line.data(), Length(line));
 }
 
-void Show(const std::uint8_t* rgba, int width, int height) {
-  kit_browser_show(rgba, width, height);
+void Show(const std::uint32_t* rgba) {
+  kit_browser_show(rgba, kPictureWidthPx, kPictureHeightPx);
+}
+
+double NowMs() {
+  return kit_browser_now_ms();
 }
 
 double WaitForAnimationFrame(double dueMs) {
@@ -197,16 +216,16 @@ bool Active() {
   return kit_browser_active() != 0;
 }
 
-void WaitUntilActive() {
-  kit_browser_wait_until_active();
+void WaitForEvent(int timeoutMs) {
+  kit_browser_wait_for_event(timeoutMs);
 }
 
 int NextKeyEvent() {
   return kit_browser_next_key_event();
 }
 
-void DispatchKey(std::string_view keyCode, bool down) {
-  kit_browser_dispatch_key(keyCode.data(), Length(keyCode), down ? 1 : 0);
+void DispatchKey(std::string_view webCode, bool down) {
+  kit_browser_dispatch_key(webCode.data(), Length(webCode), down ? 1 : 0);
 }
 
 void KeepShownFrame(std::string_view name) {

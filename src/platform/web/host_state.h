@@ -1,0 +1,27 @@
+// The web host's state: what Open makes and Close drops. The page's side
+// (its canvas, its listeners, the one-instance lock) lives in the browser
+// (browser.h) and outlasts a session.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/core/picture.h"
+
+namespace kit::web {
+
+struct HostSession {
+  // The picture, in the canvas's own byte order, so that the page's
+  // putImageData takes it as it is. The memory never grows, so it stays put.
+  std::vector<std::uint32_t> picture =
+      std::vector<std::uint32_t>(static_cast<std::size_t>(kPictureWidthPx) * kPictureHeightPx);
+  // The loop's clock: the start of the animation frame the game's frame runs
+  // in, on the page's clock (ms); the time Open ran until the first wait.
+  double frameStartMs = 0;
+};
+
+// The open session; empty before Open and after Close.
+std::optional<HostSession>& TheHost();
+
+}  // namespace kit::web

@@ -1,0 +1,71 @@
+// Opening and closing the page's game: the web host's Open, Close and Say.
+//
+// Open takes the page's canvas and the keys of the key table, then the
+// one-instance lock: a second tab of the page says so and opens nothing.
+// The page decides how large the canvas is shown, so the window mode is
+// the page's, not the game's.
+#include "platform/core/driver.h"
+#include "platform/core/host.h"
+#include "platform/core/key_table.h"
+#include "platform/game_kit.h"
+#include "platform/web/browser.h"
+#include "platform/web/host_state.h"
+
+namespace kit::web {
+namespace {
+
+constexpr std::string_view kUserInstanceLockName = "minigame";
+
+// The keys the game reads, whose browser action (scrolling) is prevented.
+constexpr int kGameKeys[] = {kScanEscape, kScanReturn, kScanUp, kScanLeft, kScanRight, kScanDown};
+
+bool IsGameKey(int scanCode) {
+  for (int key : kGameKeys) {
+    if (key == scanCode) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<HostSession>& TheHost() {
+  static std::optional<HostSession> host;
+  return host;
+}
+
+}  // namespace kit::web
+
+namespace kit::host {
+
+Opened Open(const OpenOptions& options) {
+  if (!browser::Start()) {
+    ReportFailure("this browser cannot draw on the page's canvas");
+    return Opened::Failed;
+  }
+  for (const KeyRow& row : KeyTable()) {
+    if (!row.webCode.empty()) {
+      browser::AddKey(row.webCode, row.directInput, web::IsGameKey(row.directInput));
+    }
+  }
+  const std::string_view lockName = options.instanceLockName.empty()
+                                        ? web::kUserInstanceLockName
+                                        : std::string_view(options.instanceLockName);
+  if (!browser::TakeInstanceLock(lockName)) {
+    Say("already running in another tab");
+    return Opened::AlreadyRunning;
+  }
+  web::TheHost().emplace().frameStartMs = browser::NowMs();
+  return Opened::Yes;
+}
+
+void Close() {
+  web::TheHost().reset();
+}
+
+void Say(std::string_view line) {
+  browser::Say(line);
+}
+
+}  // namespace kit::host
