@@ -18,6 +18,12 @@ EM_JS(int, kit_browser_start, (), {
   if (!context) {
     return 0;
   }
+  // Events are [kind, device, input, scan code], as browser.h's InputEvent.
+  const kPress = 1;
+  const kRelease = 2;
+  const kReleaseDevice = 3;
+  const kKeyboard = -1;
+  const kTouch = -2;
   const kit = Module.kit = {
     context: context,
     scanCodes: new Map(),  // KeyboardEvent.code -> scan code
@@ -28,7 +34,6 @@ EM_JS(int, kit_browser_start, (), {
     locked: false
   };
   Module.shownFrames = kit.shownFrames;
-  const active = () => document.visibilityState === "visible" && document.hasFocus();
   const wake = () => {
     if (kit.wake) {
       const resolve = kit.wake;
@@ -36,6 +41,11 @@ EM_JS(int, kit_browser_start, (), {
       resolve();
     }
   };
+  const push = (event) => {
+    kit.events.push(event);
+    wake();
+  };
+
   const onKey = (event) => {
     const code = kit.scanCodes.get(event.code);
     if (code === undefined) {
@@ -45,26 +55,81 @@ EM_JS(int, kit_browser_start, (), {
       event.preventDefault();
     }
     if (event.type === "keyup") {
-      kit.events.push(-code);
+      push([kRelease, kKeyboard, 0, code]);
     } else if (!event.repeat) {
-      kit.events.push(code);
+      push([kPress, kKeyboard, 0, code]);
     }
-    wake();
   };
-  const onActivity = () => {
-    if (!active()) {
-      // Keys let go while another window has the keyboard are never seen.
-      kit.events.push(0);
-    }
-    wake();
-  };
-  kit.active = active;
-  kit.wakeUp = wake;
   window.addEventListener("keydown", onKey);
   window.addEventListener("keyup", onKey);
-  window.addEventListener("blur", onActivity);
-  window.addEventListener("focus", onActivity);
-  document.addEventListener("visibilitychange", onActivity);
+
+  // Each touch button holds its key while any finger is on it, so that
+  // several fingers on several buttons each hold their own.
+  const touchReleases = [];
+  (Module.touchButtons || []).forEach((button, input) => {
+    const pointers = new Set();
+    const change = (kind) => {
+      const code = kit.scanCodes.get(button.dataset.code);
+      if (code !== undefined) {
+        push([kind, kTouch, input, code]);
+      }
+      button.classList.toggle("held", pointers.size > 0);
+    };
+    button.addEventListener("pointerdown", (event) => {
+      event.preventDefault();  // no focus, no text selection, no emulated mouse
+      button.setPointerCapture(event.pointerId);
+      pointers.add(event.pointerId);
+      if (pointers.size === 1) {
+        change(kPress);
+      }
+    });
+    const lift = (event) => {
+      if (pointers.delete(event.pointerId) && pointers.size === 0) {
+        change(kRelease);
+      }
+    };
+    for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+      button.addEventListener(type, lift);
+    }
+    touchReleases.push(() => {
+      pointers.clear();
+      button.classList.remove("held");
+    });
+  });
+
+  // The page has the keyboard from a focus event, or from a click, a tap or
+  // a key in it (which reach only a page that has it), until it loses it.
+  let focused = document.hasFocus();
+  const lostKeyboard = () => {
+    // Keys and fingers let go while another window has the keyboard are
+    // never seen.
+    push([kReleaseDevice, kKeyboard, 0, 0]);
+    push([kReleaseDevice, kTouch, 0, 0]);
+    touchReleases.forEach((release) => release());
+  };
+  const gotKeyboard = () => {
+    if (!focused) {
+      focused = true;
+      wake();
+    }
+  };
+  window.addEventListener("blur", () => {
+    focused = false;
+    lostKeyboard();
+  });
+  window.addEventListener("focus", gotKeyboard);
+  window.addEventListener("pointerdown", gotKeyboard, true);
+  window.addEventListener("keydown", gotKeyboard, true);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible") {
+      focused = document.hasFocus();
+      wake();
+    } else {
+      lostKeyboard();
+    }
+  });
+  kit.active = () => document.visibilityState === "visible" && focused;
+  kit.wakeUp = wake;
   return 1;
 });
 
@@ -153,9 +218,44 @@ EM_ASYNC_JS(void, kit_browser_wait_for_event, (int timeoutMs), {
   });
 });
 
-EM_JS(int, kit_browser_next_key_event, (), {
-  const events = Module.kit.events;
-  return events.length > 0 ? events.shift() : 0x7FFFFFFF;
+EM_JS(int, kit_browser_next_input_event, (std::int32_t* event), {
+  const next = Module.kit.events.shift();
+  if (next === undefined) {
+    return 0;
+  }
+  HEAP32.set(next, event >> 2);
+  return 1;
+});
+
+EM_JS(void, kit_browser_read_pads, (std::int32_t* readings, int slots), {
+  let pads = [];
+  try {
+    pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  } catch (error) {
+    // Not allowed in this page (an insecure context, a policy): no pads.
+  }
+  const units = (value) => Math.round(Math.max(-1, Math.min(1, value || 0)) * 32767);
+  for (let slot = 0; slot < slots; ++slot) {
+    const pad = pads[slot];
+    let reading = [0, 0, 0, 0];
+    // Only the standard layout says which button is which.
+    if (pad && pad.connected && pad.mapping === "standard") {
+      let buttons = 0;
+      pad.buttons.forEach((button, i) => {
+        if (i < 32 && button.pressed) {
+          buttons |= 1 << i;
+        }
+      });
+      reading = [1, buttons, units(pad.axes[0]), units(pad.axes[1])];
+    }
+    HEAP32.set(reading, (readings >> 2) + slot * 4);
+  }
+});
+
+EM_JS(void, kit_browser_show_paused, (int paused), {
+  if (Module.showPaused) {
+    Module.showPaused(paused !== 0);
+  }
 });
 
 EM_JS(void, kit_browser_dispatch_key, (const char* name, int length, int down), {
@@ -220,8 +320,18 @@ void WaitForEvent(int timeoutMs) {
   kit_browser_wait_for_event(timeoutMs);
 }
 
-int NextKeyEvent() {
-  return kit_browser_next_key_event();
+bool NextInputEvent(InputEvent& event) {
+  static_assert(sizeof(InputEvent) == 4 * sizeof(std::int32_t));
+  return kit_browser_next_input_event(&event.kind) != 0;
+}
+
+void ReadPads(std::span<PadReading, kPadSlots> pads) {
+  static_assert(sizeof(PadReading) == 4 * sizeof(std::int32_t));
+  kit_browser_read_pads(&pads.front().connected, kPadSlots);
+}
+
+void ShowPaused(bool paused) {
+  kit_browser_show_paused(paused ? 1 : 0);
 }
 
 void DispatchKey(std::string_view webCode, bool down) {

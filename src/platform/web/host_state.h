@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/picture.h"
+#include "platform/web/gamepad.h"
 
 namespace kit::web {
 
@@ -19,6 +20,8 @@ struct HostSession {
   // The loop's clock: the start of the animation frame the game's frame runs
   // in, on the page's clock (ms); the time Open ran until the first wait.
   double frameStartMs = 0;
+  Gamepads pads;
+  bool pausedShown = false;  // the page says the game is paused
 };
 
 // The open session; empty before Open and after Close.
