@@ -1,6 +1,7 @@
 // The browser side of the web host, written in JavaScript within the C++ by
 // EM_JS. The page's state lives in Module.kit and outlasts a session; a
-// page embeds the game by giving Module.canvas and Module.showMessage.
+// page embeds the game by giving Module.canvas and Module.showMessage, and
+// may give Module.onStarted, called once the first frame is shown.
 #include "platform/web/browser.h"
 
 #include <emscripten.h>
@@ -169,8 +170,16 @@ EM_JS(void, kit_browser_say, (const char* line, int length), {
 });
 
 EM_JS(void, kit_browser_show, (const std::uint32_t* rgba, int width, int height), {
+  const kit = Module.kit;
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  Module.kit.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  kit.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  if (!kit.shown) {
+    kit.shown = true;
+    // Once this frame is on the screen, not within it.
+    if (Module.onStarted) {
+      setTimeout(Module.onStarted, 0);
+    }
+  }
 });
 
 EM_JS(double, kit_browser_now_ms, (), {

@@ -1,5 +1,5 @@
 // Loads the game into the page, says in one line every way it cannot run,
-// and keeps the page for playing offline (sw.js).
+// and offers the page for installing and playing offline (sw.js).
 "use strict";
 (function () {
   const canvas = document.getElementById("screen");
@@ -29,6 +29,7 @@
     touchButtons: controls.touchButtons,
     showPaused: controls.showPaused,
     showMessage: showMessage,
+    onStarted: offerToKeep,
     onAbort: function (what) { showMessage("The game stopped: " + what); },
     // Loaded here, so that a file that does not come shows a line too.
     instantiateWasm: function (imports, receive) {
@@ -52,11 +53,18 @@
   script.onerror = function () { showMessage("The game could not be loaded from " + script.src + "."); };
   document.body.appendChild(script);
 
-  // Service workers run only in a secure context (https, or this machine).
-  // A page without one (the test page) plays online only.
-  if ("serviceWorker" in navigator && window.isSecureContext) {
-    window.addEventListener("load", function () {
+  // Installing the page and keeping it for offline play wait until the game
+  // has started, so that fetching the manifest, its icons and the page again
+  // for the cache does not hold up the start. Service workers run only in a
+  // secure context (https, or this machine); a page without one (the test
+  // page) plays online only.
+  function offerToKeep() {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.appendChild(manifest);
+    if ("serviceWorker" in navigator && window.isSecureContext) {
       navigator.serviceWorker.register("sw.js").catch(function () {});
-    });
+    }
   }
 })();
