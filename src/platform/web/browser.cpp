@@ -32,7 +32,7 @@ EM_JS(int, kit_browser_start, (), {
     events: [],
     wake: null,            // ends a WaitForEvent
     shownFrames: {},
-    locked: false
+    releaseLock: null  // ends the hold on the one-instance lock
   };
   Module.shownFrames = kit.shownFrames;
   const wake = () => {
@@ -146,18 +146,25 @@ EM_ASYNC_JS(int, kit_browser_take_instance_lock, (const char* name, int length),
   // Only a secure context (https, or this machine) has the lock; elsewhere
   // a second tab cannot be told apart and plays too.
   const kit = Module.kit;
-  if (!navigator.locks || kit.locked) {
+  if (!navigator.locks) {
     return 1;
   }
   const lockName = UTF8ToString(name, length);
   return await new Promise((resolve) => {
     navigator.locks.request(lockName, {ifAvailable: true}, (lock) => {
-      kit.locked = lock !== null;
       resolve(lock ? 1 : 0);
-      // Held until the page goes away.
-      return lock ? new Promise(() => {}) : undefined;
+      // Held until it is released, or the page goes away.
+      return lock ? new Promise((release) => { kit.releaseLock = release; }) : undefined;
     });
   });
+});
+
+EM_JS(void, kit_browser_release_instance_lock, (), {
+  const kit = Module.kit;
+  if (kit.releaseLock) {
+    kit.releaseLock();
+    kit.releaseLock = null;
+  }
 });
 
 EM_JS(void, kit_browser_say, (const char* line, int length), {
@@ -299,6 +306,10 @@ void AddKey(std::string_view webCode, int scanCode, bool gameKey) {
 
 bool TakeInstanceLock(std::string_view name) {
   return kit_browser_take_instance_lock(name.data(), Length(name)) != 0;
+}
+
+void ReleaseInstanceLock() {
+  kit_browser_release_instance_lock();
 }
 
 void Say(std::string_view line) {

@@ -48,9 +48,10 @@ bool Start();
 // not scroll the page.
 void AddKey(std::string_view webCode, int scanCode, bool gameKey);
 
-// Takes the lock of the given name for as long as the page lives; false
-// when another tab of the page holds it. Suspends.
+// Takes the lock of the given name until ReleaseInstanceLock or the page
+// goes away; false when another tab of the page holds it. Suspends.
 bool TakeInstanceLock(std::string_view name);
+void ReleaseInstanceLock();
 
 // Shows one line in the page in place of the game (Module.showMessage).
 void Say(std::string_view line);
