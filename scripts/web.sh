@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build/web/ (index.html, index.js,
-# index.wasm and the font's licence: static files any web host serves) and
-# serves it on this machine.
+# Builds the game for the browser into build/web/ (the page, the game's
+# index.js and index.wasm, the font's licence, the web app manifest and its
+# icons, the service worker: static files any web host serves) and serves it
+# on this machine.
 #   --build-only  build the folder, do not serve it
 #   --port N      serve on port N (8000 unless given)
 #   --werror      treat compiler warnings as errors
@@ -22,7 +23,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-install_missing "${GAME_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+# librsvg2-bin: the page's icons, drawn from the desktop's SVG.
+install_missing "${GAME_PACKAGES[@]}" "${WEB_PACKAGES[@]}" librsvg2-bin
 # Debian's emcc runs its helpers with node and finds their modules in
 # Debian's place, which another node on the PATH does not look in.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
@@ -43,15 +45,11 @@ if cmp -s "$atlas.new" "$atlas"; then rm "$atlas.new"; else mv "$atlas.new" "$at
 wasm="$root/build/h-web/wasm"
 emcmake cmake -S "$root" -B "$wasm" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_GLYPH_ATLAS="$atlas" \
   -DMINIGAME_WERROR="$werror" > /dev/null
-cmake --build "$wasm" -j 2 --target minigame-web
+cmake --build "$wasm" -j 2 --target minigame-site
 
 site="$root/build/web"
 rm -rf "$site"
-mkdir -p "$site"
-cp "$wasm"/site/index.html "$wasm"/site/index.js "$wasm"/site/index.wasm "$site/"
-# The font's licence travels with its glyphs.
-awk -f "$root/packaging/font_licence.awk" /usr/share/doc/fonts-ipafont-gothic/copyright \
-  > "$site/LICENSE-IPAfont.txt"
+cp -r "$wasm/site" "$site"
 echo "Built $site"
 
 if [ "$serve" = yes ]; then

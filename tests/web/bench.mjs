@@ -33,7 +33,9 @@ async function measure(browser, site, framesWanted) {
   let transferred = {};
   for (let i = 0; i < loads; ++i) {
     const page = await browser.newPage();
+    // Every load a first visit: nothing from the HTTP cache or the worker's.
     await page.setCacheEnabled(false);
+    await page.setBypassServiceWorker(true);
     await recordFrames(page);
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');

@@ -1,29 +1,16 @@
-// The frame clock in a real browser: 60 frames a second from animation
-// frames, and a hidden page that stands still, lets go of the keys and goes
+// The frame clock in a real browser: 60 frames a second, one at each
+// animation frame, and a hidden page that stands still, lets go of the keys and goes
 // on without a burst.
 import assert from 'node:assert/strict';
 import {setTimeout as sleep} from 'node:timers/promises';
-import {after, before, describe, test} from 'node:test';
+import {after, afterEach, before, describe, test} from 'node:test';
 
-import {frameCount, launchBrowser, recordFrames, shippedSite, startServer,
+import {closePages, frameCount, launchBrowser, recordFrames, shippedSite, starLeft, startServer,
         waitInPage, kTestTimeoutMs} from './support.mjs';
 
 const kFramesPerSecond = 60;
 const kMeasuredMs = 5000;
 const kTolerance = 0.005;
-
-// The left edge of the star's ink, in the rows above the floor's marks.
-function starLeft() {
-  const data = document.getElementById('screen').getContext('2d')
-                   .getImageData(32, 448, 576, 14).data;
-  let left = 640;
-  for (let i = 0; i < data.length; i += 4) {
-    if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) {
-      left = Math.min(left, 32 + (i / 4) % 576);
-    }
-  }
-  return left;
-}
 
 async function hide(browser, page) {
   const other = await browser.newPage();
@@ -41,24 +28,35 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     browser = await launchBrowser();
   });
 
+  afterEach(() => closePages(browser));
+
   after(async () => {
     await browser?.close();
     await server?.close();
   });
 
-  test('shows 60 frames a second, within 0.5 % over 5 s', async () => {
+  // The browser's animation frames come at 60 Hz here, but a machine short
+  // of time drops some of them: the game is held to the frames there were.
+  test('shows 60 frames a second, one at each animation frame, within 0.5 % over 5 s',
+       async () => {
     const page = await browser.newPage();
     await recordFrames(page);
     await page.goto(server.url);
     await waitInPage(page, () => window.frameTimes.length > 30, 10000);
-    const from = await page.evaluate(() => window.frameTimes.at(-1));
+    const from = await page.evaluate(() => window.animationFrameTimes.at(-1));
     await waitInPage(page, (end) => window.frameTimes.at(-1) >= end, kMeasuredMs + 2000,
                      from + kMeasuredMs);
-    const times = await page.evaluate((start) => window.frameTimes.filter((t) => t >= start),
-                                      from);
-    const rate = (times.length - 1) * 1000 / (times.at(-1) - times[0]);
-    assert.ok(Math.abs(rate - kFramesPerSecond) <= kFramesPerSecond * kTolerance,
-              `${rate.toFixed(3)} frames per second`);
+    const {shown, animationFrames} = await page.evaluate((start, end) => ({
+      shown: window.frameTimes.filter((t) => t >= start && t < end).length,
+      animationFrames: window.animationFrameTimes.filter((t) => t >= start && t < end),
+    }), from, from + kMeasuredMs);
+    const intervals = animationFrames.slice(1).map((t, i) => t - animationFrames[i]);
+    const medianMs = intervals.sort((a, b) => a - b)[Math.floor(intervals.length / 2)];
+    assert.ok(Math.abs(medianMs * kFramesPerSecond / 1000 - 1) <= kTolerance,
+              `animation frames ${medianMs.toFixed(3)} ms apart`);
+    assert.ok(Math.abs(shown / animationFrames.length - 1) <= kTolerance,
+              `${shown} frames shown in ${animationFrames.length} animation frames (${
+                  (shown * 1000 / kMeasuredMs).toFixed(3)} a second)`);
     await page.close();
   });
 

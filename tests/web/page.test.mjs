@@ -1,10 +1,10 @@
 // The page around the game: one tab at a time, keys that do not scroll it,
 // and one clear line for every way the game cannot start.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {after, afterEach, before, describe, test} from 'node:test';
 
-import {frameCount, launchBrowser, recordFrames, shippedSite, startServer,
-        waitInPage, kTestTimeoutMs} from './support.mjs';
+import {closePages, frameCount, launchBrowser, recordFrames, shippedSite, startServer, waitInPage,
+        kTestTimeoutMs} from './support.mjs';
 
 const kRefused = 'already running in another tab';
 
@@ -25,6 +25,8 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
     server = await startServer(shippedSite);
     browser = await launchBrowser();
   });
+
+  afterEach(() => closePages(browser));
 
   after(async () => {
     await browser?.close();
@@ -54,10 +56,14 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
 
   test('the arrow keys do not scroll the page, which other keys do', async () => {
     const page = await browser.newPage();
-    await page.setViewport({width: 400, height: 300});  // smaller than the canvas
+    await page.setViewport({width: 400, height: 300});
     await recordFrames(page);
     await page.goto(server.url);
     await waitInPage(page, () => window.frameTimes.length > 0, 10000);
+    // Taller than the window, as a page that embeds the game may be.
+    await page.evaluate(() => {
+      document.body.insertAdjacentHTML('beforeend', '<div style="height: 2000px"></div>');
+    });
     for (const key of ['ArrowDown', 'ArrowRight', 'ArrowDown', 'ArrowUp', 'ArrowLeft']) {
       await page.keyboard.press(key);
     }
@@ -94,7 +100,9 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
   ];
   for (const {what, breakIt, blocked, line} of kFailures) {
     test(`with ${what} the page says so in one line`, async () => {
-      const page = await browser.newPage();
+      // A first visit: no worker of an earlier test's serves the files.
+      const visitor = await browser.createBrowserContext();
+      const page = await visitor.newPage();
       if (breakIt) {
         await page.evaluateOnNewDocument(breakIt);
       }
@@ -116,7 +124,7 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
       } else {
         assert.equal(shown.text, line);
       }
-      await page.close();
+      await visitor.close();
     });
   }
 });

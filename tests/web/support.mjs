@@ -20,6 +20,13 @@ export const testSite =
 export const snapshotTool =
     process.env.MINIGAME_SNAPSHOT ?? path.join(root, 'build/h-web/native/minigame-snapshot');
 
+// Phones as a player holds them: the touch tests' screens.
+export const kPhones = {
+  portrait: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+  landscape: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+              isLandscape: true},
+};
+
 // A test that has not ended by then has failed; nothing waits for ever.
 export const kTestTimeoutMs = 120000;
 
@@ -31,12 +38,24 @@ const kTypes = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
 
 // Serves the files of dir on 127.0.0.1 on a free port, gzip-compressed for a
-// browser that asks for it, as a static host does.
+// browser that asks for it, as a static host does. setReachable(false)
+// makes it drop every request unanswered, as a network that is gone;
+// requests counts every request that reached it, answered or not.
 export async function startServer(dir) {
+  let reachable = true;
+  let requests = 0;
   const server = http.createServer((request, response) => {
+    ++requests;
+    if (!reachable) {
+      request.socket.destroy();
+      return;
+    }
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(dir, name.endsWith('/') ? name + 'index.html' : name);
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -54,6 +73,15 @@ export async function startServer(dir) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    setReachable: (on) => {
+      reachable = on;
+      if (!on) {
+        server.closeAllConnections();
+      }
+    },
+    get requests() {
+      return requests;
+    },
     // Also the connections the browser opened ahead for requests it never
     // made, which close() alone waits for until they time out.
     close: () => new Promise((resolve) => {
@@ -83,8 +111,15 @@ export async function launchBrowser() {
   return browser;
 }
 
-// Makes the page record when each frame reaches its canvas: the web kit
-// shows a frame with one putImageData, and nothing else calls it.
+// Closes every page of the browser: after a test, so that a page a failed
+// test left open does not hold the game's one-instance lock for the next.
+export async function closePages(browser) {
+  await Promise.all((await browser.pages()).map((page) => page.close()));
+}
+
+// Makes the page record when each frame reaches its canvas (the web kit
+// shows a frame with one putImageData, and nothing else calls it), and when
+// each animation frame the browser ran began.
 export async function recordFrames(page) {
   await page.evaluateOnNewDocument(() => {
     window.frameTimes = [];
@@ -93,6 +128,12 @@ export async function recordFrames(page) {
       window.frameTimes.push(performance.now());
       return put.apply(this, args);
     };
+    window.animationFrameTimes = [];
+    const step = (start) => {
+      window.animationFrameTimes.push(start);
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
   });
 }
 
@@ -225,4 +266,66 @@ export function firstDifference(a, b) {
     }
   }
   return count === 0 ? null : `${count} pixels differ, first at ${first}`;
+}
+
+// Probes run in the page (pass them as `(${probe})()` to waitInPage or
+// page.evaluate): what the canvas shows now.
+
+// Which menu entry the cursor points at: 0, 1, or -1 where none is drawn.
+export function cursorEntry() {
+  const context = document.getElementById('screen').getContext('2d');
+  const rows = [300, 330];
+  for (let entry = 0; entry < rows.length; ++entry) {
+    const data = context.getImageData(350, rows[entry], 22, 22).data;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] === 0 && data[i + 1] === 255 && data[i + 2] === 0) {
+        return entry;
+      }
+    }
+  }
+  return -1;
+}
+
+// The left edge of the star's ink, in the rows above the floor's marks; 640
+// where no star is drawn.
+export function starLeft() {
+  const data = document.getElementById('screen').getContext('2d')
+                   .getImageData(32, 448, 576, 14).data;
+  let left = 640;
+  for (let i = 0; i < data.length; i += 4) {
+    if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) {
+      left = Math.min(left, 32 + (i / 4) % 576);
+    }
+  }
+  return left;
+}
+
+// Whether the title menu is shown: the title's yellow ink.
+export function menuShown() {
+  const data = document.getElementById('screen').getContext('2d')
+                   .getImageData(55, 120, 585, 36).data;
+  for (let i = 0; i < data.length; i += 4) {
+    if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Waits until probe(), run in the page, gives a value for which holds(value,
+// ...args) is true, also run in the page; returns that value.
+export async function waitForProbe(page, probe, holds, timeoutMs, ...args) {
+  const handle = await page.waitForFunction(
+      (probeText, holdsText, ...rest) => {
+        const value = new Function(`return (${probeText})()`)();
+        return new Function(`return (${holdsText})`)()(value, ...rest) ? {value} : null;
+      },
+      {timeout: timeoutMs, polling: 'raf'}, probe.toString(), holds.toString(), ...args);
+  return (await handle.jsonValue()).value;
+}
+
+// Waits until the page has shown n more frames than it had (recordFrames).
+export async function waitForFrames(page, n, timeoutMs = 5000) {
+  const from = await page.evaluate(() => window.frameTimes.length);
+  await waitInPage(page, (end) => window.frameTimes.length >= end, timeoutMs, from + n);
 }

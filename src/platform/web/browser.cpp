@@ -1,6 +1,7 @@
 // The browser side of the web host, written in JavaScript within the C++ by
 // EM_JS. The page's state lives in Module.kit and outlasts a session; a
-// page embeds the game by giving Module.canvas and Module.showMessage.
+// page embeds the game by giving Module.canvas and Module.showMessage, and
+// may give Module.onStarted, called once the first frame is shown.
 #include "platform/web/browser.h"
 
 #include <emscripten.h>
@@ -18,6 +19,12 @@ EM_JS(int, kit_browser_start, (), {
   if (!context) {
     return 0;
   }
+  // Events are [kind, device, input, scan code], as browser.h's InputEvent.
+  const kPress = 1;
+  const kRelease = 2;
+  const kReleaseDevice = 3;
+  const kKeyboard = -1;
+  const kTouch = -2;
   const kit = Module.kit = {
     context: context,
     scanCodes: new Map(),  // KeyboardEvent.code -> scan code
@@ -25,10 +32,9 @@ EM_JS(int, kit_browser_start, (), {
     events: [],
     wake: null,            // ends a WaitForEvent
     shownFrames: {},
-    locked: false
+    releaseLock: null  // ends the hold on the one-instance lock
   };
   Module.shownFrames = kit.shownFrames;
-  const active = () => document.visibilityState === "visible" && document.hasFocus();
   const wake = () => {
     if (kit.wake) {
       const resolve = kit.wake;
@@ -36,6 +42,11 @@ EM_JS(int, kit_browser_start, (), {
       resolve();
     }
   };
+  const push = (event) => {
+    kit.events.push(event);
+    wake();
+  };
+
   const onKey = (event) => {
     const code = kit.scanCodes.get(event.code);
     if (code === undefined) {
@@ -45,26 +56,81 @@ EM_JS(int, kit_browser_start, (), {
       event.preventDefault();
     }
     if (event.type === "keyup") {
-      kit.events.push(-code);
+      push([kRelease, kKeyboard, 0, code]);
     } else if (!event.repeat) {
-      kit.events.push(code);
+      push([kPress, kKeyboard, 0, code]);
     }
-    wake();
   };
-  const onActivity = () => {
-    if (!active()) {
-      // Keys let go while another window has the keyboard are never seen.
-      kit.events.push(0);
-    }
-    wake();
-  };
-  kit.active = active;
-  kit.wakeUp = wake;
   window.addEventListener("keydown", onKey);
   window.addEventListener("keyup", onKey);
-  window.addEventListener("blur", onActivity);
-  window.addEventListener("focus", onActivity);
-  document.addEventListener("visibilitychange", onActivity);
+
+  // Each touch button holds its key while any finger is on it, so that
+  // several fingers on several buttons each hold their own.
+  const touchReleases = [];
+  (Module.touchButtons || []).forEach((button, input) => {
+    const pointers = new Set();
+    const change = (kind) => {
+      const code = kit.scanCodes.get(button.dataset.code);
+      if (code !== undefined) {
+        push([kind, kTouch, input, code]);
+      }
+      button.classList.toggle("held", pointers.size > 0);
+    };
+    button.addEventListener("pointerdown", (event) => {
+      event.preventDefault();  // no focus, no text selection, no emulated mouse
+      button.setPointerCapture(event.pointerId);
+      pointers.add(event.pointerId);
+      if (pointers.size === 1) {
+        change(kPress);
+      }
+    });
+    const lift = (event) => {
+      if (pointers.delete(event.pointerId) && pointers.size === 0) {
+        change(kRelease);
+      }
+    };
+    for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+      button.addEventListener(type, lift);
+    }
+    touchReleases.push(() => {
+      pointers.clear();
+      button.classList.remove("held");
+    });
+  });
+
+  // The page has the keyboard from a focus event, or from a click, a tap or
+  // a key in it (which reach only a page that has it), until it loses it.
+  let focused = document.hasFocus();
+  const lostKeyboard = () => {
+    // Keys and fingers let go while another window has the keyboard are
+    // never seen.
+    push([kReleaseDevice, kKeyboard, 0, 0]);
+    push([kReleaseDevice, kTouch, 0, 0]);
+    touchReleases.forEach((release) => release());
+  };
+  const gotKeyboard = () => {
+    if (!focused) {
+      focused = true;
+      wake();
+    }
+  };
+  window.addEventListener("blur", () => {
+    focused = false;
+    lostKeyboard();
+  });
+  window.addEventListener("focus", gotKeyboard);
+  window.addEventListener("pointerdown", gotKeyboard, true);
+  window.addEventListener("keydown", gotKeyboard, true);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible") {
+      focused = document.hasFocus();
+      wake();
+    } else {
+      lostKeyboard();
+    }
+  });
+  kit.active = () => document.visibilityState === "visible" && focused;
+  kit.wakeUp = wake;
   return 1;
 });
 
@@ -80,18 +146,25 @@ EM_ASYNC_JS(int, kit_browser_take_instance_lock, (const char* name, int length),
   // Only a secure context (https, or this machine) has the lock; elsewhere
   // a second tab cannot be told apart and plays too.
   const kit = Module.kit;
-  if (!navigator.locks || kit.locked) {
+  if (!navigator.locks) {
     return 1;
   }
   const lockName = UTF8ToString(name, length);
   return await new Promise((resolve) => {
     navigator.locks.request(lockName, {ifAvailable: true}, (lock) => {
-      kit.locked = lock !== null;
       resolve(lock ? 1 : 0);
-      // Held until the page goes away.
-      return lock ? new Promise(() => {}) : undefined;
+      // Held until it is released, or the page goes away.
+      return lock ? new Promise((release) => { kit.releaseLock = release; }) : undefined;
     });
   });
+});
+
+EM_JS(void, kit_browser_release_instance_lock, (), {
+  const kit = Module.kit;
+  if (kit.releaseLock) {
+    kit.releaseLock();
+    kit.releaseLock = null;
+  }
 });
 
 EM_JS(void, kit_browser_say, (const char* line, int length), {
@@ -104,8 +177,16 @@ EM_JS(void, kit_browser_say, (const char* line, int length), {
 });
 
 EM_JS(void, kit_browser_show, (const std::uint32_t* rgba, int width, int height), {
+  const kit = Module.kit;
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  Module.kit.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  kit.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  if (!kit.shown) {
+    kit.shown = true;
+    // Once this frame is on the screen, not within it.
+    if (Module.onStarted) {
+      setTimeout(Module.onStarted, 0);
+    }
+  }
 });
 
 EM_JS(double, kit_browser_now_ms, (), {
@@ -153,9 +234,44 @@ EM_ASYNC_JS(void, kit_browser_wait_for_event, (int timeoutMs), {
   });
 });
 
-EM_JS(int, kit_browser_next_key_event, (), {
-  const events = Module.kit.events;
-  return events.length > 0 ? events.shift() : 0x7FFFFFFF;
+EM_JS(int, kit_browser_next_input_event, (std::int32_t* event), {
+  const next = Module.kit.events.shift();
+  if (next === undefined) {
+    return 0;
+  }
+  HEAP32.set(next, event >> 2);
+  return 1;
+});
+
+EM_JS(void, kit_browser_read_pads, (std::int32_t* readings, int slots), {
+  let pads = [];
+  try {
+    pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  } catch (error) {
+    // Not allowed in this page (an insecure context, a policy): no pads.
+  }
+  const units = (value) => Math.round(Math.max(-1, Math.min(1, value || 0)) * 32767);
+  for (let slot = 0; slot < slots; ++slot) {
+    const pad = pads[slot];
+    let reading = [0, 0, 0, 0];
+    // Only the standard layout says which button is which.
+    if (pad && pad.connected && pad.mapping === "standard") {
+      let buttons = 0;
+      pad.buttons.forEach((button, i) => {
+        if (i < 32 && button.pressed) {
+          buttons |= 1 << i;
+        }
+      });
+      reading = [1, buttons, units(pad.axes[0]), units(pad.axes[1])];
+    }
+    HEAP32.set(reading, (readings >> 2) + slot * 4);
+  }
+});
+
+EM_JS(void, kit_browser_show_paused, (int paused), {
+  if (Module.showPaused) {
+    Module.showPaused(paused !== 0);
+  }
 });
 
 EM_JS(void, kit_browser_dispatch_key, (const char* name, int length, int down), {
@@ -192,6 +308,10 @@ bool TakeInstanceLock(std::string_view name) {
   return kit_browser_take_instance_lock(name.data(), Length(name)) != 0;
 }
 
+void ReleaseInstanceLock() {
+  kit_browser_release_instance_lock();
+}
+
 void Say(std::string_view line) {
   kit_browser_say(line.data(), Length(line));
 }
@@ -220,8 +340,18 @@ void WaitForEvent(int timeoutMs) {
   kit_browser_wait_for_event(timeoutMs);
 }
 
-int NextKeyEvent() {
-  return kit_browser_next_key_event();
+bool NextInputEvent(InputEvent& event) {
+  static_assert(sizeof(InputEvent) == 4 * sizeof(std::int32_t));
+  return kit_browser_next_input_event(&event.kind) != 0;
+}
+
+void ReadPads(std::span<PadReading, kPadSlots> pads) {
+  static_assert(sizeof(PadReading) == 4 * sizeof(std::int32_t));
+  kit_browser_read_pads(&pads.front().connected, kPadSlots);
+}
+
+void ShowPaused(bool paused) {
+  kit_browser_show_paused(paused ? 1 : 0);
 }
 
 void DispatchKey(std::string_view webCode, bool down) {

@@ -6,16 +6,41 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "platform/core/keyboard.h"
 
 namespace kit::browser {
 
-// What NextKeyEvent returns when no event is waiting.
-inline constexpr int kNoKeyEvent = 0x7FFFFFFF;
+// Who holds the keys that the page's touch buttons stand for (see
+// keyboard.h): a device of its own, each button one of its inputs. Pads are
+// the devices 0 and up, by their place in navigator.getGamepads().
+inline constexpr int kTouchDevice = -2;
 
-// Takes the page's canvas (Module.canvas) and starts listening for keys,
-// focus and visibility; events from before are dropped. False when the page
-// has no canvas that can be drawn on.
+// An input event taken from the page.
+struct InputEvent {
+  enum Kind : std::int32_t { kPress = 1, kRelease = 2, kReleaseDevice = 3 };
+  std::int32_t kind = kPress;
+  std::int32_t device = KeyHolder::kKeyboard;  // the holder (kReleaseDevice: every key it holds)
+  std::int32_t input = 0;
+  std::int32_t scanCode = 0;
+};
+
+// The most pads read at once, and one pad as the Gamepad API reports it.
+inline constexpr int kPadSlots = 8;
+struct PadReading {
+  std::int32_t connected = 0;  // 1 for a pad in the standard layout, else 0
+  std::uint32_t buttons = 0;   // bit i: buttons[i] is pressed
+  std::int32_t leftX = 0;      // axes[0] and axes[1] in stick units (stick.h)
+  std::int32_t leftY = 0;
+};
+
+// Takes the page's canvas (Module.canvas) and starts listening for keys, its
+// touch buttons (Module.touchButtons: elements whose data-code is the
+// KeyboardEvent.code they stand for), focus and visibility; events from
+// before are dropped. False when the page has no canvas that can be drawn
+// on.
 bool Start();
 
 // Names a key the kit reports: its KeyboardEvent.code and scan code. The
@@ -23,9 +48,10 @@ bool Start();
 // not scroll the page.
 void AddKey(std::string_view webCode, int scanCode, bool gameKey);
 
-// Takes the lock of the given name for as long as the page lives; false
-// when another tab of the page holds it. Suspends.
+// Takes the lock of the given name until ReleaseInstanceLock or the page
+// goes away; false when another tab of the page holds it. Suspends.
 bool TakeInstanceLock(std::string_view name);
+void ReleaseInstanceLock();
 
 // Shows one line in the page in place of the game (Module.showMessage).
 void Say(std::string_view line);
@@ -46,18 +72,26 @@ double WaitForAnimationFrame(double dueMs);
 // Lets the browser run whatever is waiting, then returns. Suspends.
 void Yield();
 
-// Whether the page is visible and has the keyboard.
+// Whether the page is visible and has the keyboard. It has it from a focus
+// event, a click, a tap or a key in the page until it loses it (blur).
 bool Active();
 
 // Returns once an event has come, the page has become active, or timeoutMs
 // has passed. Suspends.
 void WaitForEvent(int timeoutMs);
 
-// The oldest key event not yet taken: a scan code for a press, its negation
-// for a release, 0 when every key was let go (the page lost the keyboard),
-// kNoKeyEvent when there is none. Presses repeated by a held key are not
-// reported.
-int NextKeyEvent();
+// Takes the oldest input event not yet taken into event; false when there
+// is none. Presses repeated by a held key are not reported. When the page
+// loses the keyboard, the keyboard and the touch buttons each let go of
+// every key.
+bool NextInputEvent(InputEvent& event);
+
+// Reads every pad slot; a slot without a pad reads as not connected.
+void ReadPads(std::span<PadReading, kPadSlots> pads);
+
+// Says in the page, over the frozen picture, that the game is paused
+// (Module.showPaused), or takes that away.
+void ShowPaused(bool paused);
 
 // Sends the page a key event as the browser would for the key with the given
 // KeyboardEvent.code, for tools that drive the game without a player.

@@ -1,9 +1,12 @@
 // The page's events: the web host's PumpEvents, Active, WaitForEvents and
 // SendKey.
 //
-// Key events go into the core's keyboard by DirectInput scan code (looked
-// up in the key table by KeyboardEvent.code when the page started). A page
-// is never closed from within: the game runs as long as the page lives.
+// Key and touch button events go into the core's keyboard by DirectInput
+// scan code (looked up in the key table by KeyboardEvent.code when the page
+// started), the pads' buttons and sticks too, read once a frame (see
+// gamepad.h). While the game stands still because the page is hidden or
+// lacks the keyboard, the page says it is paused. A page is never closed
+// from within: the game runs as long as the page lives.
 #include "platform/core/host.h"
 #include "platform/core/key_table.h"
 #include "platform/web/browser.h"
@@ -15,15 +18,20 @@ namespace {
 // How long an inactive wait lasts at most before the core looks again.
 constexpr int kInactiveWakeMs = 100;
 
-void TakeKeyEvents(Keyboard& keyboard) {
-  for (int event = browser::NextKeyEvent(); event != browser::kNoKeyEvent;
-       event = browser::NextKeyEvent()) {
-    if (event > 0) {
-      keyboard.Press(event);
-    } else if (event < 0) {
-      keyboard.Release(-event);
-    } else {
-      keyboard.ReleaseAll();
+void TakeInputEvents(Keyboard& keyboard) {
+  browser::InputEvent event;
+  while (browser::NextInputEvent(event)) {
+    const KeyHolder holder{event.device, event.input};
+    switch (event.kind) {
+      case browser::InputEvent::kPress:
+        keyboard.Press(event.scanCode, holder);
+        break;
+      case browser::InputEvent::kRelease:
+        keyboard.Release(event.scanCode, holder);
+        break;
+      case browser::InputEvent::kReleaseDevice:
+        keyboard.ReleaseDevice(event.device);
+        break;
     }
   }
 }
@@ -34,7 +42,8 @@ void TakeKeyEvents(Keyboard& keyboard) {
 namespace kit::host {
 
 bool PumpEvents(Keyboard& keyboard) {
-  web::TakeKeyEvents(keyboard);
+  web::TakeInputEvents(keyboard);
+  web::TheHost()->pads.Poll(keyboard);
   return true;
 }
 
@@ -43,8 +52,17 @@ bool Active() {
 }
 
 bool WaitForEvents(Keyboard& keyboard) {
+  web::HostSession& host = *web::TheHost();
+  if (!host.pausedShown) {
+    browser::ShowPaused(true);
+    host.pausedShown = true;
+  }
   browser::WaitForEvent(web::kInactiveWakeMs);
-  web::TakeKeyEvents(keyboard);
+  web::TakeInputEvents(keyboard);
+  if (browser::Active()) {
+    browser::ShowPaused(false);
+    host.pausedShown = false;
+  }
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The web host's state: what Open makes and Close drops. The page's side
-// (its canvas, its listeners, the one-instance lock) lives in the browser
-// (browser.h) and outlasts a session.
+// (its canvas and listeners) lives in the browser (browser.h) and outlasts
+// a session.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/picture.h"
+#include "platform/web/gamepad.h"
 
 namespace kit::web {
 
@@ -19,6 +20,8 @@ struct HostSession {
   // The loop's clock: the start of the animation frame the game's frame runs
   // in, on the page's clock (ms); the time Open ran until the first wait.
   double frameStartMs = 0;
+  Gamepads pads;             // read once a frame
+  bool pausedShown = false;  // the page says the game is paused
 };
 
 // The open session; empty before Open and after Close.

@@ -4,6 +4,8 @@
 // one-instance lock: a second tab of the page says so and opens nothing.
 // The page decides how large the canvas is shown, so the window mode is
 // the page's, not the game's.
+#include <string_view>
+
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/core/key_table.h"
@@ -62,6 +64,7 @@ Opened Open(const OpenOptions& options) {
 
 void Close() {
   web::TheHost().reset();
+  browser::ReleaseInstanceLock();
 }
 
 void Say(std::string_view line) {

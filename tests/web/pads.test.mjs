@@ -1,0 +1,160 @@
+// Game pads through the Gamepad API, stubbed: navigator.getGamepads gives
+// the pads the test plugs in, in the standard layout, as a browser does
+// once a pad has been touched. The desktop's mapping: the d-pad and the
+// left stick are the arrows, A and Start are Enter, B and Back are Esc.
+import assert from 'node:assert/strict';
+import {after, afterEach, before, describe, test} from 'node:test';
+
+import {closePages, cursorEntry, kTestTimeoutMs, launchBrowser, menuShown, recordFrames,
+        shippedSite, starLeft, startServer, waitForFrames, waitForProbe,
+        waitInPage} from './support.mjs';
+
+// The standard layout's buttons.
+const kA = 0;
+const kB = 1;
+const kBack = 8;
+const kStart = 9;
+const kDpadUp = 12;
+const kDpadDown = 13;
+const kStarColumnPx = 32;
+
+// Replaces navigator.getGamepads before the page runs; window.pads plugs,
+// pulls out, presses and pushes.
+function stubGamepads() {
+  const slots = [null, null, null, null];
+  window.pads = {
+    plug(slot, mapping = 'standard') {
+      slots[slot] = {
+        id: `test pad ${slot}`, index: slot, connected: true, mapping, timestamp: 0,
+        buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+        axes: [0, 0, 0, 0],
+      };
+    },
+    pull(slot) {
+      slots[slot] = null;
+    },
+    button(slot, button, down) {
+      slots[slot].buttons[button] = {pressed: down, touched: down, value: down ? 1 : 0};
+    },
+    stick(slot, x, y) {
+      slots[slot].axes = [x, y, 0, 0];
+    },
+  };
+  navigator.getGamepads = () => slots.slice();
+}
+
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(stubGamepads);
+  await recordFrames(page);
+  await page.goto(url);
+  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
+  return page;
+}
+
+// Holds a pad input for a few frames, then lets it go, as a press by hand.
+async function press(page, slot, button) {
+  await page.evaluate((s, b) => window.pads.button(s, b, true), slot, button);
+  await waitForFrames(page, 3);
+  await page.evaluate((s, b) => window.pads.button(s, b, false), slot, button);
+  await waitForFrames(page, 3);
+}
+
+async function stick(page, slot, x, y) {
+  await page.evaluate((s, sx, sy) => window.pads.stick(s, sx, sy), slot, x, y);
+  await waitForFrames(page, 3);
+}
+
+describe('game pads', {timeout: kTestTimeoutMs}, () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await startServer(shippedSite);
+    browser = await launchBrowser();
+  });
+
+  afterEach(() => closePages(browser));
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  const kMenuButtons = [
+    {what: 'the d-pad, A and B', enter: kA, back: kB},
+    {what: 'Start and Back', enter: kStart, back: kBack},
+  ];
+  for (const {what, enter, back} of kMenuButtons) {
+    test(`${what} choose, open the tutorial and go back`, async () => {
+      const page = await openPage(browser, server.url);
+      await page.evaluate(() => window.pads.plug(1));
+      await press(page, 1, kDpadDown);
+      await waitForProbe(page, cursorEntry, (entry) => entry === 1, 5000);
+      await press(page, 1, enter);
+      await waitForProbe(page, menuShown, (shown) => !shown, 5000);
+      assert.equal(await page.evaluate(starLeft), 640, 'the tutorial, not the game');
+      await press(page, 1, back);
+      await waitForProbe(page, menuShown, (shown) => shown, 5000);
+      await press(page, 1, kDpadUp);
+      await waitForProbe(page, cursorEntry, (entry) => entry === 0, 5000);
+      await page.close();
+    });
+  }
+
+  test('the stick presses past half way and lets go below a third', async () => {
+    const page = await openPage(browser, server.url);
+    await page.evaluate(() => window.pads.plug(0));
+    // Resting off centre, or pushed less than half way: nothing.
+    await stick(page, 0, 0.1, 0.45);
+    await waitForFrames(page, 10);
+    assert.equal(await page.evaluate(cursorEntry), 0);
+    // Past half way: one press, whatever the stick does until it lets go.
+    await stick(page, 0, 0, 0.55);
+    await waitForProbe(page, cursorEntry, (entry) => entry === 1, 5000);
+    for (const y of [0.4, 0.6, 0.35, 0.9]) {
+      await stick(page, 0, 0, y);
+    }
+    await waitForFrames(page, 10);
+    assert.equal(await page.evaluate(cursorEntry), 1, 'held between a third and all the way');
+    // Back below a third lets go; the next push is a new press, upward too.
+    await stick(page, 0, 0, 0.3);
+    await stick(page, 0, 0, -0.7);
+    await waitForProbe(page, cursorEntry, (entry) => entry === 0, 5000);
+    await page.close();
+  });
+
+  test('two pads play; a pad pulled out lets go, and plugged in again plays', async () => {
+    const page = await openPage(browser, server.url);
+    await page.evaluate(() => {
+      window.pads.plug(0);
+      window.pads.plug(2);
+    });
+    await press(page, 2, kA);
+    const start = await waitForProbe(page, starLeft, (left) => left < 640, 5000);
+    await stick(page, 0, 1, 0);
+    await waitForProbe(page, starLeft, (left, to) => left >= to, 5000, start + kStarColumnPx);
+    // Pulled out while pushing: the star stops on its column and stays.
+    await page.evaluate(() => window.pads.pull(0));
+    const stopped = await waitForProbe(
+        page, starLeft, (left, from, column) => (left - from) % column === 0, 5000, start,
+        kStarColumnPx);
+    await waitForFrames(page, 30);
+    assert.equal(await page.evaluate(starLeft), stopped);
+    // Plugged in again, it plays at once.
+    await page.evaluate(() => window.pads.plug(0));
+    await stick(page, 0, -1, 0);
+    await waitForProbe(page, starLeft, (left, to) => left <= to, 5000, stopped - kStarColumnPx);
+    await page.close();
+  });
+
+  test('a pad the browser cannot map plays nothing', async () => {
+    const page = await openPage(browser, server.url);
+    await page.evaluate(() => window.pads.plug(0, ''));
+    await press(page, 0, kDpadDown);
+    await stick(page, 0, 0, 1);
+    await waitForFrames(page, 10);
+    assert.equal(await page.evaluate(cursorEntry), 0);
+    await page.close();
+  });
+});
