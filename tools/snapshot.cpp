@@ -18,7 +18,7 @@
 
 #include "key_script.h"
 #include "platform/game_kit.h"
-#include "platform/sdl/kit_internal.h"
+#include "platform/core/driver.h"
 
 namespace {
 
