@@ -189,8 +189,7 @@ bool Active() {
 // playing then, and the first frame after reads what they hold by then.
 bool WaitForEvents(Keyboard& keyboard) {
   win32::HostSession& host = *win32::TheHost();
-  MsgWaitForMultipleObjectsEx(0, nullptr, win32::kInactiveWakeMs, QS_ALLINPUT,
-                              MWMO_INPUTAVAILABLE);
+  MsgWaitForMultipleObjectsEx(0, nullptr, win32::kInactiveWakeMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   win32::Dispatch(host, keyboard);
   return !host.closed;
 }

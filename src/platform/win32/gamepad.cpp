@@ -16,10 +16,10 @@ struct ButtonKey {
 };
 
 constexpr ButtonKey kButtonKeys[] = {
-    {XINPUT_GAMEPAD_DPAD_UP, 0, kScanUp},    {XINPUT_GAMEPAD_DPAD_DOWN, 1, kScanDown},
+    {XINPUT_GAMEPAD_DPAD_UP, 0, kScanUp},     {XINPUT_GAMEPAD_DPAD_DOWN, 1, kScanDown},
     {XINPUT_GAMEPAD_DPAD_LEFT, 2, kScanLeft}, {XINPUT_GAMEPAD_DPAD_RIGHT, 3, kScanRight},
-    {XINPUT_GAMEPAD_START, 4, kScanReturn},  {XINPUT_GAMEPAD_BACK, 5, kScanEscape},
-    {XINPUT_GAMEPAD_A, 12, kScanReturn},     {XINPUT_GAMEPAD_B, 13, kScanEscape},
+    {XINPUT_GAMEPAD_START, 4, kScanReturn},   {XINPUT_GAMEPAD_BACK, 5, kScanEscape},
+    {XINPUT_GAMEPAD_A, 12, kScanReturn},      {XINPUT_GAMEPAD_B, 13, kScanEscape},
 };
 
 // A stick direction holds its key as an input of the pad's own, numbered

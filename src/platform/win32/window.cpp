@@ -41,7 +41,8 @@ bool MakeTimer(HostSession& host) {
       CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   if (host.timer.handle == nullptr) {
     host.timer.handle = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-    host.timer.raisedResolution = host.timer.handle != nullptr && timeBeginPeriod(1) == TIMERR_NOERROR;
+    host.timer.raisedResolution =
+        host.timer.handle != nullptr && timeBeginPeriod(1) == TIMERR_NOERROR;
   }
   return host.timer.handle != nullptr;
 }
@@ -66,9 +67,9 @@ bool RegisterWindowClass(HostSession& host, HINSTANCE instance) {
 // at the DPI of the monitor it is on, and shown.
 bool CreateGameWindow(HostSession& host, HINSTANCE instance, bool windowed) {
   constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
-  host.window.handle = CreateWindowExW(0, kWindowClass, kWindowTitle, kStyle, CW_USEDEFAULT,
-                                       CW_USEDEFAULT, kPictureWidthPx, kPictureHeightPx, nullptr,
-                                       nullptr, instance, nullptr);
+  host.window.handle =
+      CreateWindowExW(0, kWindowClass, kWindowTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                      kPictureWidthPx, kPictureHeightPx, nullptr, nullptr, instance, nullptr);
   HWND window = host.window.handle;
   if (window == nullptr) {
     return false;

@@ -1,0 +1,449 @@
+// The Windows build, minigame.exe, in a real window under Wine: what a
+// player sees and does, the frames byte for byte the Linux build's, the
+// pacing, the one instance, and the DLLs it needs.
+//
+// One Xvfb server and one Wine prefix serve every test (see
+// wine_session.h); the tests run one after the other in it.
+// GoogleTest before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "wine_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Rgb;
+using Clock = std::chrono::steady_clock;
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kMagenta{255, 0, 255};
+constexpr Rgb kYellow{255, 255, 0};
+
+// Wine takes longer than Linux to start a program and to end it.
+constexpr auto kStartLimit = 30s;
+constexpr auto kEndLimit = 10s;
+
+constexpr int kWidthPx = 640;
+constexpr int kHeightPx = 480;
+
+// A region of the window that some text in one colour covers, at least in
+// part.
+struct Region {
+  const char* what;
+  int x0, y0, x1, y1;
+  Rgb colour;
+  int least = 20;  // pixels of the colour that show the text is there
+};
+
+bool Drawn(const std::vector<Rgb>& pixels, const Region& r) {
+  return e2e::CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
+}
+
+const Region kTitle{"the title", 55, 120, 600, 154, kYellow};
+const Region kCursorOnGame{"⇒ beside ゲーム", 350, 300, 370, 320, kGreen};
+const Region kCursorOnTutorial{"⇒ beside チュートリアル", 350, 330, 370, 350, kGreen};
+const Region kTutorialHeading{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta};
+// The star stands on the bottom row, in column 10 at the start.
+constexpr int kStarTopPx = 448;
+constexpr int kColumnWidthPx = 32;
+constexpr int kStartColumn = 10;
+Region StarInColumn(int column) {
+  return {"the star", column * kColumnWidthPx, kStarTopPx, (column + 1) * kColumnWidthPx, kHeightPx,
+          kWhite};
+}
+
+// Runs a command on the test's machine and returns what it printed.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      text.append(buffer, n);
+    }
+    pclose(pipe);
+  }
+  return text;
+}
+
+// A 32-bit BMP as the snapshot tool writes it (rows bottom up, blue first),
+// as the window's colours row by row from the top.
+std::vector<Rgb> ReadBmp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
+  constexpr std::size_t kHeaderBytes = 54;
+  if (bytes.size() != kHeaderBytes + std::size_t{kWidthPx} * kHeightPx * 4) {
+    return {};
+  }
+  std::vector<Rgb> pixels;
+  pixels.reserve(std::size_t{kWidthPx} * kHeightPx);
+  for (int y = 0; y < kHeightPx; ++y) {
+    const unsigned char* row = &bytes[kHeaderBytes + std::size_t(kHeightPx - 1 - y) * kWidthPx * 4];
+    for (int x = 0; x < kWidthPx; ++x) {
+      pixels.push_back({row[4 * x + 2], row[4 * x + 1], row[4 * x]});
+    }
+  }
+  return pixels;
+}
+
+std::string FirstDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected) {
+  if (shown.size() != expected.size()) {
+    return "sizes differ";
+  }
+  std::size_t count = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (!(shown[i] == expected[i]) && count++ == 0) {
+      first = i;
+    }
+  }
+  if (count == 0) {
+    return "";
+  }
+  const Rgb& a = shown[first];
+  const Rgb& b = expected[first];
+  std::ostringstream text;
+  text << count << " pixels differ, the first at (" << first % kWidthPx << ", " << first / kWidthPx
+       << "): " << a.r << "," << a.g << "," << a.b << " instead of " << b.r << "," << b.g << ","
+       << b.b;
+  return text.str();
+}
+
+// One step of a test's loop, named in its failures, a failed X request
+// included.
+void Step(const std::string& context, const std::function<void()>& body) {
+  SCOPED_TRACE(context);
+  try {
+    body();
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what();
+  }
+}
+
+class WineWindow : public ::testing::Test {
+ protected:
+  WineWindow() : wine_(wine::TheSession()), x_(wine_.x()) {}
+
+  void TearDown() override {
+    if (game_ && game_->Running()) {
+      game_->Signal(SIGKILL);
+      game_->WaitFor(kEndLimit);
+    }
+  }
+
+  // Starts the game and waits for its window to show its first frames; the
+  // window then has the keyboard.
+  Window Start() {
+    game_ = wine_.Start(MINIGAME_EXE);
+    const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
+    if (!window) {
+      ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
+      return 0;
+    }
+    wine_.Activate(*window);
+    return *window;
+  }
+
+  // Presses a key with xdotool, holds it for two of the window's frames and
+  // lets it go; the window once the frames after the release are shown.
+  std::vector<Rgb> Tap(Window window, const std::string& key) {
+    Xdotool("keydown", key);
+    x_.WaitForPresents(window, 2);
+    Xdotool("keyup", key);
+    x_.WaitForPresents(window, 2);
+    return x_.Capture(window);
+  }
+
+  void Xdotool(const std::string& action, const std::string& key) {
+    e2e::Process xdotool(e2e::Launch{{"xdotool", action, key}, {{"DISPLAY", x_.name()}}});
+    ASSERT_EQ(xdotool.WaitFor(kEndLimit), std::optional<int>(0)) << xdotool.Stderr();
+  }
+
+  wine::Session& wine_;
+  e2e::XServer& x_;
+  std::unique_ptr<e2e::Process> game_;
+};
+
+TEST(WindowsBuild, ImportsOnlySystemDllsAndCarriesItsIconVersionAndManifest) {
+  const std::string dump = Output("x86_64-w64-mingw32-objdump -p '" MINIGAME_EXE "'");
+  const std::set<std::string> system{"kernel32.dll", "user32.dll", "gdi32.dll",
+                                     "msvcrt.dll",   "winmm.dll",  "xinput9_1_0.dll"};
+  std::istringstream lines(dump);
+  std::set<std::string> imported;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string label = "DLL Name: ";
+    if (const auto at = line.find(label); at != std::string::npos) {
+      std::string name = line.substr(at + label.size());
+      std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+      imported.insert(name);
+      EXPECT_EQ(system.count(name), 1u) << name << " is not one of Windows' own DLLs";
+    }
+  }
+  EXPECT_EQ(imported.count("kernel32.dll"), 1u) << "no import table read:\n" << dump;
+
+  // The resource types, the first level of the resource directory's table.
+  const std::regex typeEntry("^[0-9a-f]{3}   Entry: ID: 0x([0-9a-f]+),");
+  std::set<int> types;
+  lines = std::istringstream(dump);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::smatch match; std::regex_search(line, match, typeEntry)) {
+      types.insert(std::stoi(match[1], nullptr, 16));
+    }
+  }
+  struct Resource {
+    const char* what;
+    int type;
+  };
+  for (const Resource& r : {Resource{"an icon", 3}, Resource{"an icon group", 14},
+                            Resource{"a version", 16}, Resource{"a manifest", 24}}) {
+    EXPECT_EQ(types.count(r.type), 1u) << "no resource of " << r.what;
+  }
+  std::ifstream exe(MINIGAME_EXE, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(exe)), {});
+  EXPECT_NE(bytes.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                       "WindowsSettings\">PerMonitorV2"),
+            std::string::npos)
+      << "the manifest does not make it DPI aware per monitor";
+}
+
+TEST_F(WineWindow, OpensAWindowTitledDxLibWithA640x480Client) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  // Wine's X window is the client area; the desktop would draw the frame.
+  const XWindowAttributes attributes = x_.Attributes(window);
+  EXPECT_EQ(attributes.width, kWidthPx);
+  EXPECT_EQ(attributes.height, kHeightPx);
+  x_.WaitForPresents(window, 2);
+  const auto pixels = x_.Capture(window);
+  EXPECT_TRUE(Drawn(pixels, kTitle));
+  EXPECT_TRUE(Drawn(pixels, kCursorOnGame));
+}
+
+// The key script of the browser's pixel test, and its frames of every screen.
+TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
+  const std::vector<std::pair<std::string, int>> frames{
+      {"menu", 20},        {"secondEntry", 45},         {"tutorial", 80},
+      {"backToMenu", 110}, {"gameStart", 150},          {"falling", 400},
+      {"aCatch", 620},     {"movingRight", 1350},       {"late", 5000},
+      {"gameOver", 6295},  {"menuAfterGameOver", 6350}, {"secondGame", 6450},
+  };
+  const std::string linux = e2e::MakePrivateDirectory();
+  const std::string shown = e2e::MakePrivateDirectory();
+  std::vector<std::string> args{"--seed", "1", FRAMES_KEYS};
+  std::vector<std::string> windowsArgs{"--seed", "1", wine::Session::WindowsPath(FRAMES_KEYS),
+                                       wine::Session::WindowsPath(shown)};
+  args.push_back(linux);
+  for (const auto& [name, frame] : frames) {
+    args.push_back(name + "@" + std::to_string(frame));
+    windowsArgs.push_back(name + "@" + std::to_string(frame));
+  }
+  args.insert(args.begin(), MINIGAME_SNAPSHOT);
+  e2e::Process snapshot(e2e::Launch{args, {{"SDL_VIDEODRIVER", "offscreen"}}});
+  ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
+
+  game_ = wine_.Start(MINIGAME_FRAMES_EXE, windowsArgs);
+  const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
+  ASSERT_TRUE(window.has_value()) << game_->Stderr();
+  x_.Focus(*window);
+  for (const auto& [name, frame] : frames) {
+    Step(name + "@" + std::to_string(frame), [&] {
+      const std::filesystem::path signal = shown + "/" + name + ".shown";
+      const auto end = Clock::now() + 60s;
+      while (!std::filesystem::exists(signal) && game_->Running() && Clock::now() < end) {
+        std::this_thread::sleep_for(1ms);
+      }
+      ASSERT_TRUE(std::filesystem::exists(signal)) << "never shown; " << game_->Stderr();
+      const std::vector<Rgb> pixels = x_.Capture(*window);
+      std::filesystem::remove(signal);
+      const std::vector<Rgb> expected = ReadBmp(linux + "/" + name + ".bmp");
+      ASSERT_FALSE(expected.empty()) << "the Linux build wrote no " << name;
+      EXPECT_EQ(FirstDifference(pixels, expected), "");
+    });
+  }
+  EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+  std::filesystem::remove_all(linux);
+  std::filesystem::remove_all(shown);
+}
+
+TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  auto pixels = Tap(window, "Down");
+  EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
+  EXPECT_FALSE(Drawn(pixels, kCursorOnGame));
+  pixels = Tap(window, "Return");
+  EXPECT_TRUE(Drawn(pixels, kTutorialHeading));
+  EXPECT_FALSE(Drawn(pixels, kTitle));
+  pixels = Tap(window, "Escape");
+  EXPECT_TRUE(Drawn(pixels, kTitle));
+  EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
+  pixels = Tap(window, "Up");
+  EXPECT_TRUE(Drawn(pixels, kCursorOnGame));
+  pixels = Tap(window, "Return");
+  EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn)));
+  // A move to the next column takes 16 frames.
+  Tap(window, "Right");
+  x_.WaitForPresents(window, 20);
+  pixels = x_.Capture(window);
+  EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn + 1)));
+  EXPECT_FALSE(Drawn(pixels, StarInColumn(kStartColumn)));
+  pixels = Tap(window, "Escape");
+  EXPECT_TRUE(Drawn(pixels, kTitle));
+}
+
+TEST_F(WineWindow, AClosedWindowEndsTheGameWithStatusZeroActiveOrNot) {
+  struct Case {
+    const char* name;
+    bool inGame;
+    bool inactive;
+  };
+  const std::vector<Case> cases{
+      {"closed on the menu", false, false},
+      {"closed while the game screen draws", true, false},
+      {"closed in the game, another window focused", true, true},
+  };
+  const Window other = x_.CreateOtherWindow();
+  for (const Case& c : cases) {
+    Step(c.name, [&] {
+      const Window window = Start();
+      ASSERT_NE(window, 0u);
+      if (c.inGame) {
+        Tap(window, "Return");
+      }
+      if (c.inactive) {
+        x_.Focus(other);
+        // An inactive game waits for messages: the close must wake it.
+        ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game did not wait";
+      }
+      x_.RequestClose(window);
+      EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+    });
+  }
+}
+
+// The second start must open no window at all: a window that came and went
+// shows as a map of a new window on the server.
+TEST_F(WineWindow, ASecondStartEndsAtOnceOpeningNoWindowAndBringsTheFirstForward) {
+  const Window first = Start();
+  ASSERT_NE(first, 0u);
+  const Window other = x_.CreateOtherWindow();
+  x_.Focus(other);
+  ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the first game did not become inactive";
+
+  Display* watcher = XOpenDisplay(x_.name().c_str());
+  ASSERT_NE(watcher, nullptr);
+  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+  XSync(watcher, False);
+  auto second = wine_.Start(MINIGAME_EXE);
+  EXPECT_EQ(second->WaitFor(kStartLimit), std::optional<int>(0)) << second->Stderr();
+  XSync(watcher, False);
+  int maps = 0;
+  while (XPending(watcher) > 0) {
+    XEvent event;
+    XNextEvent(watcher, &event);
+    maps += event.type == MapNotify ? 1 : 0;
+  }
+  XCloseDisplay(watcher);
+  EXPECT_EQ(maps, 0) << "the second start showed a window";
+  EXPECT_EQ(x_.WindowsTitled("DxLib").size(), 1u);
+
+  // The first game is active again and draws; Wine leaves the keyboard's
+  // focus to the window manager, as the test is here.
+  x_.WaitForPresents(first, 2);
+  x_.Focus(first);
+  const auto pixels = Tap(first, "Down");
+  EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
+  EXPECT_TRUE(game_->Running());
+}
+
+TEST_F(WineWindow, AnInactiveWindowDrawsNoFramesAndGoesOnWhenActiveAgain) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  Tap(window, "Return");  // the game, whose time text changes every frame
+  const Window other = x_.CreateOtherWindow();
+  constexpr auto kWatched = 2s;
+  constexpr auto kMostCpuWhileWatched = 40ms;
+  x_.Focus(other);
+  // The frame under way when the window went inactive may still be shown;
+  // then the game waits.
+  ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game went on using the CPU";
+  const std::size_t shown = x_.Presents(window).size();
+  const auto cpuBefore = game_->Cpu();
+  const auto before = x_.Capture(window);
+  std::this_thread::sleep_for(kWatched);
+  const auto cpu = game_->Cpu() - cpuBefore;
+  EXPECT_EQ(x_.Presents(window).size(), shown) << "frames were shown";
+  EXPECT_TRUE(before == x_.Capture(window)) << "the game went on";
+  EXPECT_LT(cpu, kMostCpuWhileWatched) << cpu.count() << " ns of CPU in 2 s";
+  wine_.Activate(window);
+  x_.WaitForPresents(window, 2);
+  const auto resumed = x_.Capture(window);
+  x_.WaitForPresents(window, 2);
+  EXPECT_FALSE(resumed == x_.Capture(window)) << "the game did not go on";
+}
+
+// The frames as the X server saw them come, over several seconds of play:
+// 60 a second within half a percent, and never more in any span than were
+// due in it (no burst).
+TEST_F(WineWindow, RunsAtSixtyFramesPerSecond) {
+  constexpr double kFramesPerSecond = 60;
+  constexpr double kTolerance = 0.005;
+  constexpr auto kMeasured = 10s;
+  constexpr unsigned long kSpanMs = 3000;
+  // The frames due in a span, one that came late from before it, and one
+  // for the server clock's whole milliseconds.
+  constexpr std::size_t kMostInSpan = kSpanMs * 60 / 1000 + 2;
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  Tap(window, "Return");
+  const std::size_t from = x_.Presents(window).size();
+  std::this_thread::sleep_for(kMeasured);
+  const std::vector<unsigned long> all = x_.Presents(window);
+  const std::vector<unsigned long> times(all.begin() + from, all.end());
+  ASSERT_GT(times.size(), 2u);
+  const auto since = [](unsigned long earlier, unsigned long later) {
+    return (later - earlier) & 0xFFFFFFFFul;  // the server's clock is 32 bits of ms
+  };
+  std::size_t most = 0;
+  for (std::size_t i = 0, j = 0; i < times.size(); ++i) {
+    while (j < times.size() && since(times[i], times[j]) <= kSpanMs) {
+      ++j;
+    }
+    most = std::max(most, j - i);
+  }
+  const double seconds = since(times.front(), times.back()) / 1000.0;
+  const double perSecond = (times.size() - 1) / seconds;
+  std::printf("%zu frames in %.3f s, %.3f per second, at most %zu in %lu ms\n", times.size(),
+              seconds, perSecond, most, kSpanMs);
+  EXPECT_NEAR(perSecond, kFramesPerSecond, kFramesPerSecond * kTolerance);
+  EXPECT_LE(most, kMostInSpan) << "frames in " << kSpanMs << " ms";
+}
+
+// The prefix is made once, before the first test, and goes after the last.
+class WineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { session_ = std::make_unique<wine::Session>(); }
+  void TearDown() override { session_.reset(); }
+
+ private:
+  std::unique_ptr<wine::Session> session_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+}  // namespace
