@@ -53,6 +53,7 @@ WEB_TEST_PACKAGES=(chromium)
 # cross-compiler, the tools that draw the icon from the SVG, and zip.
 WINDOWS_PACKAGES=(mingw-w64 librsvg2-bin imagemagick zip)
 # What testing it under Wine in Xvfb (scripts/test-windows.sh) needs beyond
-# that: Wine, key events sent as a player's, and the window tests' X
-# libraries and GoogleTest.
-WINDOWS_TEST_PACKAGES=(wine wine64 xdotool xvfb libgtest-dev libx11-dev libxtst-dev libxdamage-dev)
+# that: Wine, key events sent as a player's, unzip to list the zip, and the
+# X server, X libraries and GoogleTest of the window tests.
+WINDOWS_TEST_PACKAGES=(wine wine64 xdotool unzip xvfb libgtest-dev libx11-dev libxtst-dev
+  libxdamage-dev)
