@@ -284,6 +284,10 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
 TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
+  // Alt and F10 alone would open the window's menu, in a loop of its own
+  // that holds the game still: the frames after them must come.
+  Tap(window, "alt");
+  Tap(window, "F10");
   auto pixels = Tap(window, "Down");
   EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
   EXPECT_FALSE(Drawn(pixels, kCursorOnGame));
@@ -305,6 +309,56 @@ TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
   EXPECT_FALSE(Drawn(pixels, StarInColumn(kStartColumn)));
   pixels = Tap(window, "Escape");
   EXPECT_TRUE(Drawn(pixels, kTitle));
+}
+
+// Full screen is the window without its frame over the whole screen, the
+// picture in the middle between black bars; the keys that switch reach the
+// game too (Alt+Enter as Enter, which opens the game from the menu). Frames
+// of another size than 640 x 480 are not counted as such, so each switch is
+// awaited by what it shows.
+TEST_F(WineWindow, F11AndAltEnterSwitchToFullScreenAndBackAndReachTheGame) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  Display* display = x_.display();
+  const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+  const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+  const int left = (screenWidth - kWidthPx) / 2;
+  const int top = (screenHeight - kHeightPx) / 2;
+  // The capture is the window's top-left 640 x 480: the bars and a part of
+  // the picture.
+  const auto moved = [&](Region r) {
+    r.x0 += left;
+    r.x1 += left;
+    r.y0 += top;
+    r.y1 += top;
+    return r;
+  };
+  const auto barsAreBlack = [&](const std::vector<Rgb>& pixels) {
+    return e2e::CountNear(pixels, 0, 0, kWidthPx, top, {0, 0, 0}, 0) == kWidthPx * top &&
+           e2e::CountNear(pixels, 0, 0, left, kHeightPx, {0, 0, 0}, 0) == left * kHeightPx;
+  };
+  // Holds the key until the window is of the size and shows the region.
+  const auto press = [&](const std::string& key, int width, int height, const Region& shown) {
+    Xdotool("keydown", key);
+    const auto end = Clock::now() + kStartLimit;
+    bool done = false;
+    while (!done && Clock::now() < end) {
+      const XWindowAttributes attributes = x_.Attributes(window);
+      done = attributes.width == width && attributes.height == height &&
+             Drawn(x_.Capture(window), shown);
+      std::this_thread::sleep_for(10ms);
+    }
+    Xdotool("keyup", key);
+    EXPECT_TRUE(done) << key << ": not " << width << " x " << height << " showing " << shown.what;
+    return x_.Capture(window);
+  };
+  EXPECT_TRUE(barsAreBlack(press("F11", screenWidth, screenHeight, moved(kTitle))));
+  press("F11", kWidthPx, kHeightPx, kTitle);
+  const auto game =
+      press("alt+Return", screenWidth, screenHeight, moved({"the score", 0, 0, 80, 18, kWhite}));
+  EXPECT_TRUE(barsAreBlack(game));
+  EXPECT_FALSE(Drawn(game, moved(kTitle)));
+  press("alt+Return", kWidthPx, kHeightPx, StarInColumn(kStartColumn));
 }
 
 TEST_F(WineWindow, AClosedWindowEndsTheGameWithStatusZeroActiveOrNot) {
