@@ -284,8 +284,10 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
 TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  // Alt and F10 alone would open the window's menu, in a loop of its own
-  // that holds the game still: the frames after them must come.
+  // Alt and F10 alone leave the game running. (Windows would start the
+  // window's menu loop, which holds the game still, had the host not
+  // refused it; Wine's does not hold it either way, so this shows only that
+  // the frames go on.)
   Tap(window, "alt");
   Tap(window, "F10");
   auto pixels = Tap(window, "Down");
