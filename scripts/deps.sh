@@ -49,3 +49,12 @@ DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian)
 # emscripten's dependencies or from elsewhere; test-web.sh checks for them.
 WEB_PACKAGES=(emscripten python3)
 WEB_TEST_PACKAGES=(chromium)
+# What building the game for Windows (scripts/windows.sh) needs beyond
+# GAME_PACKAGES, with which the glyph atlas is made natively: the
+# cross-compiler, the tools that draw the icon from the SVG, and zip.
+WINDOWS_PACKAGES=(mingw-w64 librsvg2-bin imagemagick zip)
+# What testing it under Wine in Xvfb (scripts/test-windows.sh) needs beyond
+# that: Wine, key events sent as a player's, unzip to list the zip, and the
+# X server, X libraries and GoogleTest of the window tests.
+WINDOWS_TEST_PACKAGES=(wine wine64 xdotool unzip xvfb libgtest-dev libx11-dev libxtst-dev
+  libxdamage-dev)

@@ -26,3 +26,4 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 [ "$sanitize" = ON ] || bash "$root/scripts/test-web.sh" "$@"  # the web kit in a real browser
+[ "$sanitize" = ON ] || bash "$root/scripts/test-windows.sh" "$@"  # the Windows build under Wine

@@ -1,0 +1,97 @@
+#include "wine_session.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace wine {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A new prefix's first start writes the whole registry and the system's
+// folders.
+constexpr auto kPrefixLimit = 180s;
+
+constexpr auto kActivateLimit = 10s;
+
+Session* theSession = nullptr;
+
+}  // namespace
+
+Session::Session() : prefix_(e2e::MakePrivateDirectory()) {
+  // A prefix is made for its owner only in a folder that does not exist yet.
+  prefix_ += "/prefix";
+  e2e::Process boot(e2e::Launch{{"wineboot", "--init"}, Environment()});
+  const auto status = boot.WaitFor(kPrefixLimit);
+  if (status != std::optional<int>(0)) {
+    throw std::runtime_error("wineboot did not make the prefix: " + boot.Stderr());
+  }
+  theSession = this;
+}
+
+Session::~Session() {
+  e2e::Process stop(e2e::Launch{{"wineserver", "--kill"}, Environment()});
+  stop.WaitFor(10s);
+  const std::string folder = prefix_.substr(0, prefix_.rfind('/'));
+  [[maybe_unused]] const int removed = std::system(("rm -rf '" + folder + "'").c_str());
+  theSession = nullptr;
+}
+
+std::map<std::string, std::string> Session::Environment() const {
+  return {
+      {"DISPLAY", x_.name()},
+      {"WINEPREFIX", prefix_},
+      {"WINEDEBUG", "-all"},
+      // No offer to download Wine's .NET and HTML engines: nothing here
+      // needs them.
+      {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+  };
+}
+
+std::unique_ptr<e2e::Process> Session::Start(const std::string& exe,
+                                             std::vector<std::string> args) {
+  std::vector<std::string> argv{"wine", exe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return std::make_unique<e2e::Process>(e2e::Launch{std::move(argv), Environment()});
+}
+
+void Session::Activate(Window window) {
+  Display* display = x_.display();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_TAKE_FOCUS", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  // Wine activates the window and then gives it the X focus: once it has
+  // the focus, a later change of focus comes after the activation.
+  const auto end = std::chrono::steady_clock::now() + kActivateLimit;
+  for (;;) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == window) {
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      throw std::runtime_error("Wine did not take the focus it was offered");
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+std::string Session::WindowsPath(const std::string& path) {
+  return "Z:" + path;
+}
+
+Session& TheSession() {
+  if (theSession == nullptr) {
+    throw std::runtime_error("no Wine session");
+  }
+  return *theSession;
+}
+
+}  // namespace wine

@@ -1,0 +1,564 @@
+// The Windows build, minigame.exe, in a real window under Wine: what a
+// player sees and does, the frames byte for byte the Linux build's, the
+// pacing, the one instance, and the DLLs it needs.
+//
+// One Xvfb server and one Wine prefix serve every test (see
+// wine_session.h); the tests run one after the other in it.
+// GoogleTest before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "wine_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Rgb;
+using Clock = std::chrono::steady_clock;
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kMagenta{255, 0, 255};
+constexpr Rgb kYellow{255, 255, 0};
+
+// Wine takes longer than Linux to start a program and to end it.
+constexpr auto kStartLimit = 30s;
+constexpr auto kEndLimit = 10s;
+
+constexpr int kWidthPx = 640;
+constexpr int kHeightPx = 480;
+
+// A region of the window that some text in one colour covers, at least in
+// part.
+struct Region {
+  const char* what;
+  int x0, y0, x1, y1;
+  Rgb colour;
+  int least = 20;  // pixels of the colour that show the text is there
+};
+
+bool Drawn(const std::vector<Rgb>& pixels, const Region& r) {
+  return e2e::CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
+}
+
+const Region kTitle{"the title", 55, 120, 600, 154, kYellow};
+const Region kCursorOnGame{"⇒ beside ゲーム", 350, 300, 370, 320, kGreen};
+const Region kCursorOnTutorial{"⇒ beside チュートリアル", 350, 330, 370, 350, kGreen};
+const Region kTutorialHeading{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta};
+// The star stands on the bottom row, in column 10 at the start.
+constexpr int kStarTopPx = 448;
+constexpr int kColumnWidthPx = 32;
+constexpr int kStartColumn = 10;
+Region StarInColumn(int column) {
+  return {"the star", column * kColumnWidthPx, kStarTopPx, (column + 1) * kColumnWidthPx, kHeightPx,
+          kWhite};
+}
+
+// Runs a command on the test's machine and returns what it printed.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      text.append(buffer, n);
+    }
+    pclose(pipe);
+  }
+  return text;
+}
+
+// A 32-bit BMP as the snapshot tool writes it (rows bottom up, blue first),
+// as the window's colours row by row from the top.
+std::vector<Rgb> ReadBmp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
+  constexpr std::size_t kHeaderBytes = 54;
+  if (bytes.size() != kHeaderBytes + std::size_t{kWidthPx} * kHeightPx * 4) {
+    return {};
+  }
+  std::vector<Rgb> pixels;
+  pixels.reserve(std::size_t{kWidthPx} * kHeightPx);
+  for (int y = 0; y < kHeightPx; ++y) {
+    const unsigned char* row = &bytes[kHeaderBytes + std::size_t(kHeightPx - 1 - y) * kWidthPx * 4];
+    for (int x = 0; x < kWidthPx; ++x) {
+      pixels.push_back({row[4 * x + 2], row[4 * x + 1], row[4 * x]});
+    }
+  }
+  return pixels;
+}
+
+std::string FirstDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected) {
+  if (shown.size() != expected.size()) {
+    return "sizes differ";
+  }
+  std::size_t count = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (!(shown[i] == expected[i]) && count++ == 0) {
+      first = i;
+    }
+  }
+  if (count == 0) {
+    return "";
+  }
+  const Rgb& a = shown[first];
+  const Rgb& b = expected[first];
+  std::ostringstream text;
+  text << count << " pixels differ, the first at (" << first % kWidthPx << ", " << first / kWidthPx
+       << "): " << a.r << "," << a.g << "," << a.b << " instead of " << b.r << "," << b.g << ","
+       << b.b;
+  return text.str();
+}
+
+// One step of a test's loop, named in its failures, a failed X request
+// included.
+void Step(const std::string& context, const std::function<void()>& body) {
+  SCOPED_TRACE(context);
+  try {
+    body();
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what();
+  }
+}
+
+class WineWindow : public ::testing::Test {
+ protected:
+  WineWindow() : wine_(wine::TheSession()), x_(wine_.x()) {}
+
+  void TearDown() override {
+    if (game_ && game_->Running()) {
+      game_->Signal(SIGKILL);
+      game_->WaitFor(kEndLimit);
+    }
+  }
+
+  // Starts the game and waits for its window to show its first frames; the
+  // window then has the keyboard.
+  Window Start() {
+    game_ = wine_.Start(MINIGAME_EXE);
+    const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
+    if (!window) {
+      ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
+      return 0;
+    }
+    wine_.Activate(*window);
+    return *window;
+  }
+
+  // Presses a key with xdotool, holds it for two of the window's frames and
+  // lets it go; the window once the frames after the release are shown.
+  std::vector<Rgb> Tap(Window window, const std::string& key) {
+    Xdotool("keydown", key);
+    x_.WaitForPresents(window, 2);
+    Xdotool("keyup", key);
+    x_.WaitForPresents(window, 2);
+    return x_.Capture(window);
+  }
+
+  void Xdotool(const std::string& action, const std::string& key) {
+    e2e::Process xdotool(e2e::Launch{{"xdotool", action, key}, {{"DISPLAY", x_.name()}}});
+    ASSERT_EQ(xdotool.WaitFor(kEndLimit), std::optional<int>(0)) << xdotool.Stderr();
+  }
+
+  wine::Session& wine_;
+  e2e::XServer& x_;
+  std::unique_ptr<e2e::Process> game_;
+};
+
+TEST(WindowsBuild, ImportsOnlySystemDllsAndCarriesItsIconVersionAndManifest) {
+  const std::string dump = Output("x86_64-w64-mingw32-objdump -p '" MINIGAME_EXE "'");
+  const std::set<std::string> system{"kernel32.dll", "user32.dll", "gdi32.dll",
+                                     "msvcrt.dll",   "winmm.dll",  "xinput9_1_0.dll"};
+  std::istringstream lines(dump);
+  std::set<std::string> imported;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string label = "DLL Name: ";
+    if (const auto at = line.find(label); at != std::string::npos) {
+      std::string name = line.substr(at + label.size());
+      std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+      imported.insert(name);
+      EXPECT_EQ(system.count(name), 1u) << name << " is not one of Windows' own DLLs";
+    }
+  }
+  EXPECT_EQ(imported.count("kernel32.dll"), 1u) << "no import table read:\n" << dump;
+
+  // The resource types, the first level of the resource directory's table.
+  const std::regex typeEntry("^[0-9a-f]{3}   Entry: ID: 0x([0-9a-f]+),");
+  std::set<int> types;
+  lines = std::istringstream(dump);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::smatch match; std::regex_search(line, match, typeEntry)) {
+      types.insert(std::stoi(match[1], nullptr, 16));
+    }
+  }
+  struct Resource {
+    const char* what;
+    int type;
+  };
+  for (const Resource& r : {Resource{"an icon", 3}, Resource{"an icon group", 14},
+                            Resource{"a version", 16}, Resource{"a manifest", 24}}) {
+    EXPECT_EQ(types.count(r.type), 1u) << "no resource of " << r.what;
+  }
+  std::ifstream exe(MINIGAME_EXE, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(exe)), {});
+  EXPECT_NE(bytes.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                       "WindowsSettings\">PerMonitorV2"),
+            std::string::npos)
+      << "the manifest does not make it DPI aware per monitor";
+}
+
+TEST_F(WineWindow, OpensAWindowTitledDxLibWithA640x480Client) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  // Wine's X window is the client area; the desktop would draw the frame.
+  const XWindowAttributes attributes = x_.Attributes(window);
+  EXPECT_EQ(attributes.width, kWidthPx);
+  EXPECT_EQ(attributes.height, kHeightPx);
+  x_.WaitForPresents(window, 2);
+  const auto pixels = x_.Capture(window);
+  EXPECT_TRUE(Drawn(pixels, kTitle));
+  EXPECT_TRUE(Drawn(pixels, kCursorOnGame));
+}
+
+// The key script of the browser's pixel test, and its frames of every screen.
+TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
+  const std::vector<std::pair<std::string, int>> frames{
+      {"menu", 20},        {"secondEntry", 45},         {"tutorial", 80},
+      {"backToMenu", 110}, {"gameStart", 150},          {"falling", 400},
+      {"aCatch", 620},     {"movingRight", 1350},       {"late", 5000},
+      {"gameOver", 6295},  {"menuAfterGameOver", 6350}, {"secondGame", 6450},
+  };
+  const std::string linux = e2e::MakePrivateDirectory();
+  const std::string shown = e2e::MakePrivateDirectory();
+  std::vector<std::string> args{"--seed", "1", FRAMES_KEYS};
+  std::vector<std::string> windowsArgs{"--seed", "1", wine::Session::WindowsPath(FRAMES_KEYS),
+                                       wine::Session::WindowsPath(shown)};
+  args.push_back(linux);
+  for (const auto& [name, frame] : frames) {
+    args.push_back(name + "@" + std::to_string(frame));
+    windowsArgs.push_back(name + "@" + std::to_string(frame));
+  }
+  args.insert(args.begin(), MINIGAME_SNAPSHOT);
+  e2e::Process snapshot(e2e::Launch{args, {{"SDL_VIDEODRIVER", "offscreen"}}});
+  ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
+
+  game_ = wine_.Start(MINIGAME_FRAMES_EXE, windowsArgs);
+  const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
+  ASSERT_TRUE(window.has_value()) << game_->Stderr();
+  x_.Focus(*window);
+  for (const auto& [name, frame] : frames) {
+    Step(name + "@" + std::to_string(frame), [&] {
+      const std::filesystem::path signal = shown + "/" + name + ".shown";
+      const auto end = Clock::now() + 60s;
+      while (!std::filesystem::exists(signal) && game_->Running() && Clock::now() < end) {
+        std::this_thread::sleep_for(1ms);
+      }
+      ASSERT_TRUE(std::filesystem::exists(signal)) << "never shown; " << game_->Stderr();
+      const std::vector<Rgb> pixels = x_.Capture(*window);
+      std::filesystem::remove(signal);
+      const std::vector<Rgb> expected = ReadBmp(linux + "/" + name + ".bmp");
+      ASSERT_FALSE(expected.empty()) << "the Linux build wrote no " << name;
+      EXPECT_EQ(FirstDifference(pixels, expected), "");
+    });
+  }
+  EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+  std::filesystem::remove_all(linux);
+  std::filesystem::remove_all(shown);
+}
+
+TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  // Alt and F10 alone leave the game running. (Windows would start the
+  // window's menu loop, which holds the game still, had the host not
+  // refused it; Wine's does not hold it either way, so this shows only that
+  // the frames go on.)
+  Tap(window, "alt");
+  Tap(window, "F10");
+  auto pixels = Tap(window, "Down");
+  EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
+  EXPECT_FALSE(Drawn(pixels, kCursorOnGame));
+  pixels = Tap(window, "Return");
+  EXPECT_TRUE(Drawn(pixels, kTutorialHeading));
+  EXPECT_FALSE(Drawn(pixels, kTitle));
+  pixels = Tap(window, "Escape");
+  EXPECT_TRUE(Drawn(pixels, kTitle));
+  EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
+  pixels = Tap(window, "Up");
+  EXPECT_TRUE(Drawn(pixels, kCursorOnGame));
+  pixels = Tap(window, "Return");
+  EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn)));
+  // A move to the next column takes 16 frames.
+  Tap(window, "Right");
+  x_.WaitForPresents(window, 20);
+  pixels = x_.Capture(window);
+  EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn + 1)));
+  EXPECT_FALSE(Drawn(pixels, StarInColumn(kStartColumn)));
+  pixels = Tap(window, "Escape");
+  EXPECT_TRUE(Drawn(pixels, kTitle));
+}
+
+// Full screen is the window without its frame over the whole screen, the
+// picture in the middle between black bars; the keys that switch reach the
+// game too (Alt+Enter as Enter, which opens the game from the menu). Frames
+// of another size than 640 x 480 are not counted as such, so each switch is
+// awaited by what it shows.
+TEST_F(WineWindow, F11AndAltEnterSwitchToFullScreenAndBackAndReachTheGame) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  Display* display = x_.display();
+  const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+  const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+  const int left = (screenWidth - kWidthPx) / 2;
+  const int top = (screenHeight - kHeightPx) / 2;
+  // The capture is the window's top-left 640 x 480: the bars and a part of
+  // the picture.
+  const auto moved = [&](Region r) {
+    r.x0 += left;
+    r.x1 += left;
+    r.y0 += top;
+    r.y1 += top;
+    return r;
+  };
+  const auto barsAreBlack = [&](const std::vector<Rgb>& pixels) {
+    return e2e::CountNear(pixels, 0, 0, kWidthPx, top, {0, 0, 0}, 0) == kWidthPx * top &&
+           e2e::CountNear(pixels, 0, 0, left, kHeightPx, {0, 0, 0}, 0) == left * kHeightPx;
+  };
+  // Holds the key until the window is of the size and shows the region.
+  const auto press = [&](const std::string& key, int width, int height, const Region& shown) {
+    Xdotool("keydown", key);
+    const auto end = Clock::now() + kStartLimit;
+    bool done = false;
+    while (!done && Clock::now() < end) {
+      const XWindowAttributes attributes = x_.Attributes(window);
+      done = attributes.width == width && attributes.height == height &&
+             Drawn(x_.Capture(window), shown);
+      std::this_thread::sleep_for(10ms);
+    }
+    Xdotool("keyup", key);
+    EXPECT_TRUE(done) << key << ": not " << width << " x " << height << " showing " << shown.what;
+    return x_.Capture(window);
+  };
+  EXPECT_TRUE(barsAreBlack(press("F11", screenWidth, screenHeight, moved(kTitle))));
+  press("F11", kWidthPx, kHeightPx, kTitle);
+  const auto game =
+      press("alt+Return", screenWidth, screenHeight, moved({"the score", 0, 0, 80, 18, kWhite}));
+  EXPECT_TRUE(barsAreBlack(game));
+  EXPECT_FALSE(Drawn(game, moved(kTitle)));
+  press("alt+Return", kWidthPx, kHeightPx, StarInColumn(kStartColumn));
+}
+
+TEST_F(WineWindow, AClosedWindowEndsTheGameWithStatusZeroActiveOrNot) {
+  struct Case {
+    const char* name;
+    bool inGame;
+    bool inactive;
+  };
+  const std::vector<Case> cases{
+      {"closed on the menu", false, false},
+      {"closed while the game screen draws", true, false},
+      {"closed in the game, another window focused", true, true},
+  };
+  const Window other = x_.CreateOtherWindow();
+  for (const Case& c : cases) {
+    Step(c.name, [&] {
+      const Window window = Start();
+      ASSERT_NE(window, 0u);
+      if (c.inGame) {
+        Tap(window, "Return");
+      }
+      if (c.inactive) {
+        x_.Focus(other);
+        // An inactive game waits for messages: the close must wake it.
+        ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game did not wait";
+      }
+      x_.RequestClose(window);
+      EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+    });
+  }
+}
+
+// The second start must open no window at all: a window that came and went
+// shows as a map of a new window on the server.
+TEST_F(WineWindow, ASecondStartEndsAtOnceOpeningNoWindowAndBringsTheFirstForward) {
+  const Window first = Start();
+  ASSERT_NE(first, 0u);
+  const Window other = x_.CreateOtherWindow();
+  x_.Focus(other);
+  ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the first game did not become inactive";
+
+  Display* watcher = XOpenDisplay(x_.name().c_str());
+  ASSERT_NE(watcher, nullptr);
+  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+  XSync(watcher, False);
+  auto second = wine_.Start(MINIGAME_EXE);
+  EXPECT_EQ(second->WaitFor(kStartLimit), std::optional<int>(0)) << second->Stderr();
+  XSync(watcher, False);
+  int maps = 0;
+  while (XPending(watcher) > 0) {
+    XEvent event;
+    XNextEvent(watcher, &event);
+    maps += event.type == MapNotify ? 1 : 0;
+  }
+  XCloseDisplay(watcher);
+  EXPECT_EQ(maps, 0) << "the second start showed a window";
+  EXPECT_EQ(x_.WindowsTitled("DxLib").size(), 1u);
+
+  // The first game is active again and draws; Wine leaves the keyboard's
+  // focus to the window manager, as the test is here.
+  x_.WaitForPresents(first, 2);
+  x_.Focus(first);
+  const auto pixels = Tap(first, "Down");
+  EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
+  EXPECT_TRUE(game_->Running());
+}
+
+TEST_F(WineWindow, AnInactiveWindowDrawsNoFramesAndGoesOnWhenActiveAgain) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  Tap(window, "Return");  // the game, whose time text changes every frame
+  const Window other = x_.CreateOtherWindow();
+  constexpr auto kWatched = 2s;
+  constexpr auto kMostCpuWhileWatched = 40ms;
+  x_.Focus(other);
+  // The frame under way when the window went inactive may still be shown;
+  // then the game waits.
+  ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game went on using the CPU";
+  const std::size_t shown = x_.Presents(window).size();
+  const auto cpuBefore = game_->Cpu();
+  const auto before = x_.Capture(window);
+  std::this_thread::sleep_for(kWatched);
+  const auto cpu = game_->Cpu() - cpuBefore;
+  EXPECT_EQ(x_.Presents(window).size(), shown) << "frames were shown";
+  EXPECT_TRUE(before == x_.Capture(window)) << "the game went on";
+  EXPECT_LT(cpu, kMostCpuWhileWatched) << cpu.count() << " ns of CPU in 2 s";
+  wine_.Activate(window);
+  x_.WaitForPresents(window, 2);
+  const auto resumed = x_.Capture(window);
+  x_.WaitForPresents(window, 2);
+  EXPECT_FALSE(resumed == x_.Capture(window)) << "the game did not go on";
+}
+
+// The pacing, from the frames as the X server saw them come over several
+// seconds of play.
+//
+// A frame is never shown before its deadline, and 60 deadlines a second
+// follow each other exactly; but on a busy machine some come late (the game,
+// Wine's server or the X server waited for a core), and one more than a
+// period late makes the pacer start its schedule afresh rather than burst.
+// So the rate is the schedule's: the frames are cut into runs where no gap
+// is much longer than a period, and in each run the period is measured
+// between its most punctual frames near either end (the least late, as the
+// nominal period reckons it). A pacer that sleeps too long, in coarse
+// steps, or not at all, is off by far more than half a percent.
+TEST_F(WineWindow, RunsAtSixtyFramesPerSecond) {
+  constexpr double kFramesPerSecond = 60;
+  constexpr double kTolerance = 0.005;
+  constexpr double kPeriodMs = 1000 / kFramesPerSecond;
+  constexpr double kLongestGapMs = 2 * kPeriodMs;
+  constexpr std::size_t kShortestRun = 30;
+  constexpr auto kMeasured = 10s;
+  constexpr double kLeastScheduleMs = 2000;
+  constexpr unsigned long kSpanMs = 3000;
+  // The frames due in a span, one that came late from before it, one for
+  // the server clock's whole milliseconds, and a few that the X server,
+  // kept from its core for a moment, handled at once with the next (seen
+  // on this machine as up to five under a load of eight). A pacer that
+  // catches up after a stall instead of starting afresh shows as many at
+  // once as the stall was long; one that does not pace at all, hundreds.
+  constexpr std::size_t kMostInSpan = kSpanMs * 60 / 1000 + 8;
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  Tap(window, "Return");
+  const std::size_t from = x_.Presents(window).size();
+  std::this_thread::sleep_for(kMeasured);
+  const std::vector<unsigned long> all = x_.Presents(window);
+  ASSERT_GT(all.size(), from + 2);
+  // The server's clock is 32 bits of milliseconds, and wraps.
+  std::vector<double> times{0};
+  for (std::size_t i = from + 1; i < all.size(); ++i) {
+    times.push_back(times.back() + static_cast<double>((all[i] - all[i - 1]) & 0xFFFFFFFFul));
+  }
+  std::size_t most = 0;
+  for (std::size_t i = 0, j = 0; i < times.size(); ++i) {
+    while (j < times.size() && times[j] - times[i] <= kSpanMs) {
+      ++j;
+    }
+    most = std::max(most, j - i);
+  }
+  // The frame among [first, last) least late by the nominal schedule.
+  const auto punctual = [&](std::size_t first, std::size_t last) {
+    std::size_t best = first;
+    for (std::size_t i = first; i < last; ++i) {
+      if (times[i] - i * kPeriodMs < times[best] - best * kPeriodMs) {
+        best = i;
+      }
+    }
+    return best;
+  };
+  double scheduleMs = 0;
+  double scheduledFrames = 0;
+  int runs = 0;
+  for (std::size_t start = 0; start < times.size();) {
+    std::size_t end = start + 1;
+    while (end < times.size() && times[end] - times[end - 1] <= kLongestGapMs) {
+      ++end;
+    }
+    if (end - start >= kShortestRun) {
+      const std::size_t third = (end - start) / 3;
+      const std::size_t early = punctual(start, start + third);
+      const std::size_t late = punctual(end - third, end);
+      scheduleMs += times[late] - times[early];
+      scheduledFrames += static_cast<double>(late - early);
+      ++runs;
+    }
+    start = end;
+  }
+  const double perSecond = (times.size() - 1) * 1000.0 / times.back();
+  const double scheduledPerSecond = scheduledFrames * 1000.0 / scheduleMs;
+  std::printf(
+      "%zu frames in %.3f s (%.3f per second), %d runs, %.3f per second by the schedule, "
+      "at most %zu in %lu ms\n",
+      times.size(), times.back() / 1000, perSecond, runs, scheduledPerSecond, most, kSpanMs);
+  ASSERT_GE(scheduleMs, kLeastScheduleMs) << "the machine was too busy to measure the pacing";
+  EXPECT_NEAR(scheduledPerSecond, kFramesPerSecond, kFramesPerSecond * kTolerance);
+  EXPECT_LE(most, kMostInSpan) << "frames in " << kSpanMs << " ms";
+}
+
+// The prefix is made once, before the first test, and goes after the last.
+//
+// Everything the tests start (the X server, Wine's server, the games) runs
+// ahead of the machine's other work, as a game in front of its player does:
+// a busy machine would otherwise take frames away from the measure of the
+// pacing. Where the test may not raise its priority it runs as it is.
+class WineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    constexpr int kAheadNice = -10;
+    setpriority(PRIO_PROCESS, 0, kAheadNice);
+    session_ = std::make_unique<wine::Session>();
+  }
+  void TearDown() override { session_.reset(); }
+
+ private:
+  std::unique_ptr<wine::Session> session_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+}  // namespace
