@@ -67,7 +67,7 @@ int ScreenFlip() {
     config.hooks.afterPresent(frame);
   }
   if (!config.pacing) {
-    kit::host::Yield();
+    kit::host::LetWaitingWorkRun();
     return 0;
   }
   const std::uint64_t now = kit::host::Now();

@@ -93,7 +93,7 @@ void SleepUntil(std::uint64_t tick);
 // Called instead of SleepUntil when the kit paces nothing (a benchmark, a
 // tool): lets a host that shares its thread with the browser run what is
 // waiting. Elsewhere it returns at once.
-void Yield();
+void LetWaitingWorkRun();
 
 // True where Show waits for the display's refresh at about 60 Hz, which is
 // then the frame clock (see vsync_wakeup.h).

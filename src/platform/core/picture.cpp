@@ -49,8 +49,8 @@ void FillRect(const Picture& picture, int left, int top, int right, int bottom,
   }
 }
 
-void DrawText(const Picture& picture, int sizePx, int x, int y, std::string_view utf8,
-              std::uint32_t pixel) {
+void DrawGlyphs(const Picture& picture, int sizePx, int x, int y, std::string_view utf8,
+                std::uint32_t pixel) {
   const std::span<const AtlasRun> runs = AtlasRuns();
   int pen = x;
   while (!utf8.empty()) {

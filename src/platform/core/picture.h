@@ -50,8 +50,8 @@ void FillRect(const Picture& picture, int left, int top, int right, int bottom,
 // first glyph's cell at (x, y): each glyph's ink set to the pixel, nothing
 // else touched. A character the atlas lacks at this size draws nothing and
 // takes no room.
-void DrawText(const Picture& picture, int sizePx, int x, int y, std::string_view utf8,
-              std::uint32_t pixel);
+void DrawGlyphs(const Picture& picture, int sizePx, int x, int y, std::string_view utf8,
+                std::uint32_t pixel);
 
 // Where the picture stands in a window of the given size in pixels: scaled
 // by the largest whole factor that fits (at least 1), centred.

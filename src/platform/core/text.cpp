@@ -33,7 +33,7 @@ int DrawString(int x, int y, const char* text, unsigned int color, unsigned int)
   const kit::Picture picture = kit::host::Canvas();
   const std::uint32_t pixel =
       picture.layout.Pixel(kit::RedOf(color), kit::GreenOf(color), kit::BlueOf(color));
-  kit::DrawText(picture, session->fontSizePx, x, y, text, pixel);
+  kit::DrawGlyphs(picture, session->fontSizePx, x, y, text, pixel);
   return 0;
 }
 

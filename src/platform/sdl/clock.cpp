@@ -25,6 +25,6 @@ void SleepUntil(std::uint64_t tick) {
   }
 }
 
-void Yield() {}
+void LetWaitingWorkRun() {}
 
 }  // namespace kit::host

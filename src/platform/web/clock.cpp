@@ -35,7 +35,7 @@ void SleepUntil(std::uint64_t tick) {
       browser::WaitForAnimationFrame(static_cast<double>(tick) / kTicksPerMs - kEarlyWakeMs);
 }
 
-void Yield() {
+void LetWaitingWorkRun() {
   browser::Yield();
 }
 

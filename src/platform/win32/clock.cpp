@@ -4,7 +4,7 @@
 // The display's refresh is never the clock here: GDI has no present that
 // waits for it, so the core's frame pacer holds the 60 frames a second and
 // SleepUntil only has to be exact.
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 
 #include "platform/core/host.h"
 #include "platform/win32/host_state.h"
@@ -58,7 +58,7 @@ void SleepUntil(std::uint64_t tick) {
   }
 }
 
-void Yield() {}
+void LetWaitingWorkRun() {}
 
 bool VsyncIsTheClock() {
   return false;

@@ -8,7 +8,7 @@
 // kit's (1 after a failure it reported, such as a start-up that showed its
 // message box; 0 for a close or a second start), since the game's WinMain
 // returns 0 whatever happened. Nothing else runs before or after WinMain.
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 
 #include "platform/core/driver.h"
 #include "platform/game_kit.h"

@@ -8,7 +8,7 @@
 // window and full screen, and reach the game as keys too. Alt and F10 never
 // start the menu loop (it would hold the game still until another key
 // came); Alt+F4 still closes the window.
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 
 #include "platform/core/host.h"
 #include "platform/core/key_table.h"

@@ -5,7 +5,7 @@
 // another window can still come in front. The picture is scaled to it as to
 // any window (see show.cpp). Back in the window, it takes its frame, place
 // and size again, maximised if it was.
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 
 #include "platform/win32/host_state.h"
 

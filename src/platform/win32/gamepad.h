@@ -12,7 +12,7 @@
 // everything it held.
 #pragma once
 
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 // clang-format off
 #include <xinput.h>
 // clang-format on

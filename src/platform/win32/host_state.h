@@ -13,7 +13,7 @@
 // the instance lock last.
 #pragma once
 
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 // clang-format off
 #include <mmsystem.h>
 // clang-format on

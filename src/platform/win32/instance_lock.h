@@ -3,7 +3,7 @@
 // process ends.
 #pragma once
 
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 
 #include <string>
 

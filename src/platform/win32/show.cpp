@@ -1,6 +1,6 @@
 // Showing the picture: the Win32 host's Canvas and Show, and the repaint
 // Windows asks for (see host_state.h for the buffers).
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 
 #include "platform/core/driver.h"
 #include "platform/core/host.h"

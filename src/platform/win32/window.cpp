@@ -5,7 +5,7 @@
 // the window class and a window whose client area is 640 x 480 of the
 // monitor's own pixels, which the manifest's per-monitor DPI awareness keeps
 // Windows from scaling. A failure says what failed in one message box.
-#include "platform/win32/windows_api.h"
+#include <windows.h>
 
 #include <string>
 
