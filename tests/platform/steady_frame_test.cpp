@@ -15,18 +15,20 @@ std::atomic<long long> allocations{0};
 
 }  // namespace
 
-// Every allocation of the program's C++ code, counted.
-void* operator new(std::size_t bytes) {
+// Every allocation of the program's C++ code, counted. Never inlined, so
+// that the compiler does not see a free of what it takes for the standard
+// operator new's memory.
+[[gnu::noinline]] void* operator new(std::size_t bytes) {
   ++allocations;
   if (void* memory = std::malloc(bytes == 0 ? 1 : bytes)) {
     return memory;
   }
   throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept {
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
   std::free(memory);
 }
-void operator delete(void* memory, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
   std::free(memory);
 }
 
