@@ -41,13 +41,20 @@ constexpr int kFailingFrame = 3;
 
 // What the program does, with SDL failing to show a frame from
 // kFailingFrame on; ends the process with the status the program would end
-// with, or 3 when WinMain returned with the window still open.
+// with, or 3 when WinMain returned with the window still open. The menu
+// stands still by then, so the window is uncovered too: the whole picture
+// has to be shown again.
 [[noreturn]] void RunTheGameFailing() {
   kit::SetPacing(false);
   kit::FrameHooks hooks;
   hooks.beforeEvents = [](int frame) {
     if (frame == kFailingFrame) {
       failing = true;
+      SDL_Event exposed{};
+      exposed.type = SDL_WINDOWEVENT;
+      exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+      exposed.window.windowID = SDL_GetWindowID(kit::Window());
+      SDL_PushEvent(&exposed);
     }
   };
   kit::SetFrameHooks(hooks);

@@ -1,39 +1,11 @@
 // The OpenGL path shows the very picture the core drew: read back from the
 // renderer just before each present, through SDL's offscreen driver (Mesa's
 // OpenGL without a display), at the picture's size. This binary stands in
-// for SDL's present, which reads the frame when asked and is SDL's own
-// otherwise.
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
+// for SDL's present (present_probe.h).
 #include <vector>
 
 #include "kit_fixture.h"
-
-namespace {
-
-std::vector<Uint32>* shownFrame = nullptr;  // where the next present is read to
-
-}  // namespace
-
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-  if (shownFrame != nullptr) {
-    shownFrame->assign(static_cast<std::size_t>(kScreenWidthPx) * kScreenHeightPx, 0);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shownFrame->data(),
-                             kScreenWidthPx * 4) != 0) {
-      shownFrame->clear();
-    }
-    shownFrame = nullptr;
-  }
-  static const auto sdls =
-      reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-  if (sdls == nullptr) {
-    std::fprintf(stderr, "no SDL_RenderPresent after this binary's\n");
-    std::abort();
-  }
-  sdls(renderer);
-}
+#include "present_probe.h"
 
 namespace {
 
@@ -55,8 +27,9 @@ TEST_F(KitTest, TheOpenGlPathShowsThePictureAsItIsOnOpenGl) {
     ++colour;
     const std::vector<Uint32> picture = Pixels();
     std::vector<Uint32> shown;
-    shownFrame = &shown;
+    present_probe::beforePresent = [&shown](const std::vector<Uint32>& frame) { shown = frame; };
     ASSERT_EQ(ScreenFlip(), 0);
+    present_probe::beforePresent = nullptr;
     ASSERT_EQ(shown.size(), picture.size()) << SDL_GetError();
     int differing = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -64,10 +64,10 @@ TEST(Picture, ScaleIntoCopiesBlocksAndFillsTheBars) {
 TEST(Picture, FillRectIsCutToThePicture) {
   std::vector<std::uint32_t> pixels(kit::kPictureWidthPx * kit::kPictureHeightPx, 0);
   const kit::Picture picture{pixels.data(), kit::kPictureWidthPx, kit::kArgbWords};
-  kit::FillRect(picture, -5, -5, 2, 3, 7);
-  kit::FillRect(picture, 630, 470, 9000, 9000, 7);
-  kit::FillRect(picture, 300, 300, 200, 200, 7);  // right of left: nothing
-  kit::FillRect(picture, 0, 300, 640, 200, 7);    // bottom above top: nothing
+  kit::FillRect(picture, {-5, -5, 2, 3}, 7);
+  kit::FillRect(picture, {630, 470, 9000, 9000}, 7);
+  kit::FillRect(picture, {300, 300, 200, 200}, 7);  // right of left: nothing
+  kit::FillRect(picture, {0, 300, 640, 200}, 7);    // bottom above top: nothing
   int filled = 0;
   for (std::uint32_t pixel : pixels) {
     filled += pixel == 7;

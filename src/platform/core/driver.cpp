@@ -102,7 +102,7 @@ bool SaveBackBuffer(const std::string& path) {
   PutLittleEndian(&header[28], kBytesPerPixel * 8, 2);  // bits a pixel
   PutLittleEndian(&header[34], kImageBytes, 4);
 
-  const Picture picture = host::Canvas();
+  const Picture picture = BackBufferSoFar(false);
   const PixelLayout& layout = picture.layout;
   std::vector<std::uint8_t> image(kImageBytes);
   for (int y = 0; y < kPictureHeightPx; ++y) {
@@ -122,6 +122,20 @@ bool SaveBackBuffer(const std::string& path) {
   const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
                        std::fwrite(image.data(), 1, image.size(), file) == image.size();
   return std::fclose(file) == 0 && written;
+}
+
+Picture BackBufferSoFar(bool toDrawIn) {
+  Session* session = Current();
+  return session != nullptr ? session->drawing.DrawnSoFar(toDrawIn) : Picture{};
+}
+
+void SetDamageTracking(bool on) {
+  TheState().config.trackDamage = on;
+}
+
+std::span<const PixelRect> LastDamage() {
+  const Session* session = Current();
+  return session != nullptr ? session->drawing.LastDamage().Rects() : std::span<const PixelRect>{};
 }
 
 }  // namespace kit

@@ -6,8 +6,11 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/core/picture.h"
 
 namespace kit {
 
@@ -68,5 +71,19 @@ void RequestClose();
 
 // Writes the back buffer as it is now to a 32-bit BMP file.
 bool SaveBackBuffer(const std::string& path);
+
+// The back buffer with everything drawn so far in this frame, for a test
+// that reads it, or draws in it itself what the kit has no call for
+// (toDrawIn): that frame is then shown whole. Null pixels before
+// DxLib_Init.
+Picture BackBufferSoFar(bool toDrawIn);
+
+// Off, every frame is drawn whole and shown whole, as a clear and redraw
+// of the whole picture would be: what the damage must equal. On by default.
+void SetDamageTracking(bool on);
+
+// The rectangles the last ScreenFlip had the host send (see host.h's
+// Show); empty before the first.
+std::span<const PixelRect> LastDamage();
 
 }  // namespace kit

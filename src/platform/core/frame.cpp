@@ -1,11 +1,16 @@
 // The frame: ProcessMessage, which begins it, the back buffer
-// (SetDrawScreen, ClearDrawScreen) and ScreenFlip, which shows it and holds
-// the loop to 60 frames per second.
+// (SetDrawScreen, ClearDrawScreen) and ScreenFlip, which draws and shows
+// what changed (see drawing.h) and holds the loop to 60 frames per second.
+//
+// While the window is inactive the loop stands still in ProcessMessage; a
+// window uncovered or resized meanwhile gets its last picture shown again.
 //
 // The clock is vsync where the host says it holds that rate; the frame
 // pacer's deadline elsewhere. Where vsync is the clock the next frame still
 // begins late, just in time for the next refresh, so that the input it
 // reads shows as soon as it can (see vsync_wakeup.h).
+#include <span>
+
 #include "platform/core/host.h"
 #include "platform/core/picture.h"
 #include "platform/core/state.h"
@@ -27,6 +32,11 @@ int ProcessMessage() {
   while (!session->closed && !kit::host::Active()) {
     if (!kit::host::WaitForEvents(session->keyboard)) {
       session->closed = true;
+    } else if (kit::host::CanvasLostSinceLastAsked()) {
+      session->drawing.RedrawShown();
+      if (!kit::host::Show(std::span(&kit::kWholePicture, 1))) {
+        session->closed = true;
+      }
     }
   }
   return session->closed ? -1 : 0;
@@ -37,13 +47,12 @@ int SetDrawScreen(int target) {
 }
 
 int ClearDrawScreen(const KitRect* rect) {
-  if (kit::Current() == nullptr) {
+  kit::Session* session = kit::Current();
+  if (session == nullptr) {
     return -1;
   }
-  const kit::Picture picture = kit::host::Canvas();
   const KitRect area = rect != nullptr ? *rect : KitRect{0, 0, kScreenWidthPx, kScreenHeightPx};
-  kit::FillRect(picture, area.left, area.top, area.right, area.bottom,
-                picture.layout.Pixel(0, 0, 0));
+  session->drawing.Fill(kit::PixelRect{area.left, area.top, area.right, area.bottom}, 0);
   return 0;
 }
 
@@ -54,13 +63,15 @@ int ScreenFlip() {
   }
   const kit::Config& config = kit::TheState().config;
   const int frame = session->framesBegun - 1;
+  const kit::Damage& damage =
+      session->drawing.Finish(kit::host::CanvasLostSinceLastAsked(), config.trackDamage);
   if (config.hooks.beforePresent) {
     config.hooks.beforePresent(frame);
   }
   if (session->wakeup && session->woke != 0) {
     session->wakeup->Measure(session->askedWake, session->woke, kit::host::Now());
   }
-  if (!kit::host::Show()) {
+  if (!kit::host::Show(damage.Rects())) {
     return -1;
   }
   if (config.hooks.afterPresent) {

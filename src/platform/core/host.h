@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,15 +68,28 @@ bool WaitForEvents(Keyboard& keyboard);
 // --- The picture -----------------------------------------------------------
 
 // Where this frame is drawn: 640 x 480 pixels in the host's own layout. It
-// stays the same from one Show to the next; the host may move it only
-// inside PumpEvents or WaitForEvents (the window's size changed).
+// holds the last picture shown until the core draws the next; the host may
+// move it only inside PumpEvents or WaitForEvents (the window's size
+// changed), and then says so by CanvasLostSinceLastAsked.
 Picture Canvas();
 
+// Whether, since the last call, the canvas or the window's copy of it has
+// stopped holding the last picture shown: the canvas moved or was made anew
+// (a new window surface, texture, page canvas or DIB), or the window was
+// uncovered or asked to be painted again. The core then draws and shows the
+// whole picture, between frames too while the window is inactive.
+bool CanvasLostSinceLastAsked();
+
 // Shows the picture drawn in Canvas(): at the window's size, scaled by the
-// largest whole factor that fits, centred between black bars. Where vsync is
-// the clock (VsyncIsTheClock) it returns after the display's refresh. False
-// when the platform failed to show it (reported with kit::ReportFailure).
-bool Show();
+// largest whole factor that fits, centred between black bars. The damage
+// is what changed since the last Show, a few rectangles of the picture
+// apart from each other (the whole picture, kWholePicture, when the window
+// needs all of it, bars included), and is all that needs sending; none:
+// nothing changed. Where vsync is the clock (VsyncIsTheClock) it presents
+// whatever the damage and returns after the display's refresh; elsewhere a
+// frame without damage presents nothing. False when the platform failed to
+// show it (reported with kit::ReportFailure).
+bool Show(std::span<const PixelRect> damage);
 
 // --- The clock -------------------------------------------------------------
 

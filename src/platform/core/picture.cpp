@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/core/glyph_atlas.h"
-#include "platform/core/utf8.h"
 
 namespace kit {
 namespace {
@@ -31,45 +30,36 @@ void Fill(std::uint32_t* out, int count, std::uint32_t pixel) {
 
 }  // namespace
 
-void FillRect(const Picture& picture, int left, int top, int right, int bottom,
-              std::uint32_t pixel) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, kPictureWidthPx);
-  bottom = std::min(bottom, kPictureHeightPx);
-  if (right <= left || bottom <= top) {
+PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                   std::min(a.bottom, b.bottom)};
+}
+
+void FillRect(const Picture& picture, const PixelRect& rect, std::uint32_t pixel) {
+  const PixelRect cut = Intersection(rect, kWholePicture);
+  if (cut.Empty()) {
     return;
   }
-  if (left == 0 && right == picture.pitchPx) {
-    Fill(picture.Row(top), (bottom - top) * picture.pitchPx, pixel);  // one run, rows and all
+  if (cut.left == 0 && cut.right == picture.pitchPx) {
+    // One run, rows and all.
+    Fill(picture.Row(cut.top), (cut.bottom - cut.top) * picture.pitchPx, pixel);
     return;
   }
-  for (int y = top; y < bottom; ++y) {
-    Fill(picture.Row(y) + left, right - left, pixel);
+  for (int y = cut.top; y < cut.bottom; ++y) {
+    Fill(picture.Row(y) + cut.left, cut.right - cut.left, pixel);
   }
 }
 
-void DrawGlyphs(const Picture& picture, int sizePx, int x, int y, std::string_view utf8,
-                std::uint32_t pixel) {
-  const std::span<const AtlasRun> runs = AtlasRuns();
-  int pen = x;
-  while (!utf8.empty()) {
-    const AtlasGlyph* glyph = FindGlyph(sizePx, PopCodePoint(utf8));
-    if (glyph == nullptr) {
-      continue;
+void DrawGlyph(const Picture& picture, const AtlasGlyph& glyph, int inkLeft, int inkTop,
+               std::uint32_t pixel, const PixelRect& clip) {
+  for (const AtlasRun& run : AtlasRuns().subspan(glyph.firstRun, glyph.runCount)) {
+    const int row = inkTop + run.y;
+    const int from = std::max(inkLeft + run.x, clip.left);
+    const int to = std::min(inkLeft + run.x + run.length, clip.right);
+    if (row >= clip.top && row < clip.bottom && from < to) {
+      std::uint32_t* out = picture.Row(row);
+      std::fill(out + from, out + to, pixel);
     }
-    const int left = pen + glyph->offsetX;
-    const int top = y + glyph->offsetY;
-    for (const AtlasRun& run : runs.subspan(glyph->firstRun, glyph->runCount)) {
-      const int row = top + run.y;
-      const int from = std::max(left + run.x, 0);
-      const int to = std::min(left + run.x + run.length, kPictureWidthPx);
-      if (row >= 0 && row < kPictureHeightPx && from < to) {
-        std::uint32_t* out = picture.Row(row);
-        std::fill(out + from, out + to, pixel);
-      }
-    }
-    pen += glyph->advance;
   }
 }
 
@@ -112,6 +102,39 @@ void ScaleInto(const Picture& picture, std::uint32_t* target, int widthPx, int h
     }
     for (int x = left; x < right; ++x) {
       out[x] = in[(x - placement.left) / scale];
+    }
+  }
+}
+
+PixelRect ScaledRect(const PixelRect& rect, int widthPx, int heightPx, const Placement& placement) {
+  const int scale = placement.scale;
+  const PixelRect scaled{placement.left + rect.left * scale, placement.top + rect.top * scale,
+                         placement.left + rect.right * scale, placement.top + rect.bottom * scale};
+  return Intersection(scaled, PixelRect{0, 0, widthPx, heightPx});
+}
+
+void ScaleRectInto(const Picture& picture, const PixelRect& rect, std::uint32_t* target,
+                   int widthPx, int heightPx, int pitchPx, const Placement& placement) {
+  const PixelRect out = ScaledRect(Intersection(rect, kWholePicture), widthPx, heightPx, placement);
+  if (out.Empty()) {
+    return;
+  }
+  const int scale = placement.scale;
+  const auto width = static_cast<std::size_t>(out.right - out.left);
+  for (int y = out.top; y < out.bottom; ++y) {
+    std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * pitchPx;
+    // A row already made for this picture row is copied.
+    if (y > out.top && (y - placement.top) % scale != 0) {
+      std::memcpy(row + out.left, row - pitchPx + out.left, width * sizeof *row);
+      continue;
+    }
+    const std::uint32_t* in = picture.Row((y - placement.top) / scale);
+    if (scale == 1) {
+      std::memcpy(row + out.left, in + (out.left - placement.left), width * sizeof *row);
+      continue;
+    }
+    for (int x = out.left; x < out.right; ++x) {
+      row[x] = in[(x - placement.left) / scale];
     }
   }
 }

@@ -1,13 +1,15 @@
 // The picture: the 640 x 480 back buffer every kit draws into, in memory the
 // host owns (the window's own surface where it can, so that nothing is
-// copied), and the rules for showing it larger.
+// copied), the rectangles of it that a frame changed, and the rules for
+// showing it larger.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace kit {
+
+struct AtlasGlyph;
 
 inline constexpr int kPictureWidthPx = 640;
 inline constexpr int kPictureHeightPx = 480;
@@ -41,17 +43,30 @@ struct Picture {
   std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * pitchPx; }
 };
 
-// Fills the rectangle (right and bottom exclusive, cut to the picture) with
-// the pixel.
-void FillRect(const Picture& picture, int left, int top, int right, int bottom,
-              std::uint32_t pixel);
+// A rectangle of pixels, right and bottom exclusive.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
 
-// Draws UTF-8 text from the glyph atlas with the top-left corner of its
-// first glyph's cell at (x, y): each glyph's ink set to the pixel, nothing
-// else touched. A character the atlas lacks at this size draws nothing and
-// takes no room.
-void DrawGlyphs(const Picture& picture, int sizePx, int x, int y, std::string_view utf8,
-                std::uint32_t pixel);
+  bool Empty() const { return right <= left || bottom <= top; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+inline constexpr PixelRect kWholePicture{0, 0, kPictureWidthPx, kPictureHeightPx};
+
+// The pixels both rectangles hold; empty when they share none.
+PixelRect Intersection(const PixelRect& a, const PixelRect& b);
+
+// Fills the rectangle (cut to the picture) with the pixel.
+void FillRect(const Picture& picture, const PixelRect& rect, std::uint32_t pixel);
+
+// Sets a glyph's ink, its top-left corner at (inkLeft, inkTop), to the
+// pixel, only inside the clip (which lies in the picture); nothing else is
+// touched.
+void DrawGlyph(const Picture& picture, const AtlasGlyph& glyph, int inkLeft, int inkTop,
+               std::uint32_t pixel, const PixelRect& clip = kWholePicture);
 
 // Where the picture stands in a window of the given size in pixels: scaled
 // by the largest whole factor that fits (at least 1), centred.
@@ -67,5 +82,14 @@ Placement PlacementIn(int windowWidthPx, int windowHeightPx);
 // fills the rest with black bars. Parts outside the target are cut off.
 void ScaleInto(const Picture& picture, std::uint32_t* target, int widthPx, int heightPx,
                int pitchPx, const Placement& placement);
+
+// Where a rectangle of the picture lands in a target of the given size at
+// the placement, cut to the target.
+PixelRect ScaledRect(const PixelRect& rect, int widthPx, int heightPx, const Placement& placement);
+
+// As ScaleInto, for one rectangle of the picture only: the target's pixels
+// outside ScaledRect(rect, ...) are left as they are.
+void ScaleRectInto(const Picture& picture, const PixelRect& rect, std::uint32_t* target,
+                   int widthPx, int heightPx, int pitchPx, const Placement& placement);
 
 }  // namespace kit

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "platform/core/drawing.h"
 #include "platform/core/driver.h"
 #include "platform/core/frame_pacer.h"
 #include "platform/core/keyboard.h"
@@ -33,6 +34,7 @@ struct Config {
   bool pacing = true;                 // off: ScreenFlip returns as soon as the frame is shown
   std::optional<unsigned> fixedSeed;  // GetRand's seed instead of the clock
   std::string instanceLockName;       // empty: the user's own lock
+  bool trackDamage = true;            // off: every frame is drawn and shown whole
   FrameHooks hooks;
 };
 
@@ -47,7 +49,8 @@ struct Session {
   std::mt19937 random;
 
   int fontSizePx = kDefaultFontSizePx;
-  Keyboard keyboard;  // the keys, and the pads' buttons standing for keys
+  FrameDrawing drawing;  // this frame's calls, and the last frame shown
+  Keyboard keyboard;     // the keys, and the pads' buttons standing for keys
   bool closed = false;
 
   int framesBegun = 0;           // ProcessMessage calls, for the frame hooks

@@ -1,13 +1,11 @@
 // Text and colours: SetFontSize, GetColor, DrawString and DrawFormatString.
 //
-// Called from the screens' draw steps, any number of times a frame. Text is
-// drawn straight into the picture from the glyph atlas: nothing is
-// rasterised or allocated.
+// Called from the screens' draw steps, any number of times a frame. Text
+// comes from the glyph atlas and goes into the frame's drawing (see
+// drawing.h): nothing is rasterised or allocated.
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/core/host.h"
-#include "platform/core/picture.h"
 #include "platform/core/state.h"
 #include "platform/core/text_rules.h"
 #include "platform/game_kit.h"
@@ -26,14 +24,11 @@ unsigned int GetColor(int red, int green, int blue) {
 }
 
 int DrawString(int x, int y, const char* text, unsigned int color, unsigned int) {
-  const kit::Session* session = kit::Current();
+  kit::Session* session = kit::Current();
   if (session == nullptr || text == nullptr) {
     return -1;
   }
-  const kit::Picture picture = kit::host::Canvas();
-  const std::uint32_t pixel =
-      picture.layout.Pixel(kit::RedOf(color), kit::GreenOf(color), kit::BlueOf(color));
-  kit::DrawGlyphs(picture, session->fontSizePx, x, y, text, pixel);
+  session->drawing.Text(session->fontSizePx, x, y, text, color);
   return 0;
 }
 

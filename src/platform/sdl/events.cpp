@@ -8,7 +8,8 @@
 // Alt+Enter also switch between the window and full screen (see
 // full_screen.h), and a later launch of the game brings the window to the
 // front (see instance_lock.h). A change of the window's size moves the
-// picture's memory (see show.cpp).
+// picture's memory (see show.cpp); that, a window uncovered and a texture
+// lost all have the core show the whole picture again.
 #include <SDL.h>
 
 #include "platform/core/driver.h"
@@ -58,6 +59,9 @@ void HandleWindowEvent(HostSession& host, const SDL_WindowEvent& event, Keyboard
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       host.sizeChanged = true;
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      host.canvasLost = true;  // the window's own copy of the picture is gone
+      break;
     default:
       break;
   }
@@ -82,6 +86,10 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
       break;
     case SDL_KEYUP:
       keyboard.Release(DirectInputOfUsbUsage(event.key.keysym.scancode));
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      host.canvasLost = true;  // the texture's pixels are gone
       break;
     default:
       host.pads.Handle(event, keyboard);

@@ -78,6 +78,7 @@ struct HostSession {
   bool focused = true;  // until the window manager says otherwise
   bool minimised = false;
   bool sizeChanged = false;  // the window's surface must be looked up again
+  bool canvasLost = true;    // see host.h's CanvasLostSinceLastAsked
   FullScreen fullScreen;     // how the window went full screen, and what it was
 };
 

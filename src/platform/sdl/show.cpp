@@ -1,9 +1,14 @@
-// Showing the picture: the SDL host's Canvas and Show (see host_state.h for
-// the two ways).
+// Showing the picture: the SDL host's Canvas, CanvasLostSinceLastAsked and
+// Show (see host_state.h for the two ways). Only the damage of a frame is
+// sent: on the surface path as the rectangles of the window it covers, on
+// the OpenGL path as the texture's rectangles it covers.
 #include <SDL.h>
 
+#include <array>
 #include <bit>
+#include <utility>
 
+#include "platform/core/damage.h"
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/sdl/host_state.h"
@@ -32,45 +37,84 @@ void UsePictureBuffer(HostSession& host, const PixelLayout& layout) {
   host.canvasIsSurface = false;
 }
 
-bool ShowOnOpenGl(HostSession& host) {
+bool IsWholePicture(std::span<const PixelRect> damage) {
+  return damage.size() == 1 && damage.front() == kWholePicture;
+}
+
+// Only the damage goes up into the texture; the present is every frame's,
+// since it waits for the refresh that is the clock.
+bool ShowOnOpenGl(HostSession& host, std::span<const PixelRect> damage) {
+  for (const PixelRect& rect : damage) {
+    const SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    const std::uint32_t* from = host.pictureBuffer.data() +
+                                static_cast<std::size_t>(rect.top) * kPictureWidthPx + rect.left;
+    if (SDL_UpdateTexture(host.texture.get(), &area, from, kPictureWidthPx * kBytesPerPixel) != 0) {
+      return false;
+    }
+  }
   SDL_Renderer* renderer = host.renderer.get();
-  return SDL_UpdateTexture(host.texture.get(), nullptr, host.pictureBuffer.data(),
-                           kPictureWidthPx * kBytesPerPixel) == 0 &&
-         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) == 0 && SDL_RenderClear(renderer) == 0 &&
+  return SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) == 0 && SDL_RenderClear(renderer) == 0 &&
          SDL_RenderCopy(renderer, host.texture.get(), nullptr, nullptr) == 0 &&
          (SDL_RenderPresent(renderer), true);
 }
 
-bool ShowOnSurface(HostSession& host) {
+// Rare: a display of fewer bits a pixel. SDL converts the scaled picture,
+// all of it.
+bool ConvertIntoSurface(HostSession& host, SDL_Surface& surface, const Placement& placement) {
+  host.scaledBuffer.resize(static_cast<std::size_t>(surface.w) * surface.h);
+  ScaleInto(host.canvas, host.scaledBuffer.data(), surface.w, surface.h, surface.w, placement);
+  return SDL_ConvertPixels(surface.w, surface.h, SDL_PIXELFORMAT_ARGB8888, host.scaledBuffer.data(),
+                           surface.w * kBytesPerPixel, surface.format->format, surface.pixels,
+                           surface.pitch) == 0;
+}
+
+// Only the damage is scaled into the surface, where the picture is not the
+// surface itself, and only the damage is sent to the display server; a
+// frame without damage sends nothing.
+bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
+  if (damage.empty()) {
+    return true;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(host.window.get());
   if (surface == nullptr) {
     return false;
   }
-  if (!host.canvasIsSurface) {
-    const Placement placement = PlacementIn(surface->w, surface->h);
-    if (surface->format->BytesPerPixel == kBytesPerPixel) {
-      ScaleInto(host.canvas, static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                surface->pitch / kBytesPerPixel, placement);
-    } else {
-      // Rare: a display of fewer bits a pixel. SDL converts the scaled
-      // picture.
-      host.scaledBuffer.resize(static_cast<std::size_t>(surface->w) * surface->h);
-      ScaleInto(host.canvas, host.scaledBuffer.data(), surface->w, surface->h, surface->w,
-                placement);
-      if (SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888,
-                            host.scaledBuffer.data(), surface->w * kBytesPerPixel,
-                            surface->format->format, surface->pixels, surface->pitch) != 0) {
-        return false;
-      }
+  const bool whole = IsWholePicture(damage) || damage.size() > Damage::kMaxRects;
+  const Placement placement = PlacementIn(surface->w, surface->h);
+  auto* const pixels = static_cast<std::uint32_t*>(surface->pixels);
+  const int pitchPx = surface->pitch / kBytesPerPixel;
+  if (host.canvasIsSurface) {
+    // Drawn in place.
+  } else if (surface->format->BytesPerPixel != kBytesPerPixel) {
+    if (!ConvertIntoSurface(host, *surface, placement)) {
+      return false;
+    }
+  } else if (whole) {
+    ScaleInto(host.canvas, pixels, surface->w, surface->h, pitchPx, placement);
+  } else {
+    for (const PixelRect& rect : damage) {
+      ScaleRectInto(host.canvas, rect, pixels, surface->w, surface->h, pitchPx, placement);
     }
   }
-  return SDL_UpdateWindowSurface(host.window.get()) == 0;
+  if (whole) {
+    return SDL_UpdateWindowSurface(host.window.get()) == 0;
+  }
+  std::array<SDL_Rect, Damage::kMaxRects> sent{};
+  int count = 0;
+  for (const PixelRect& rect : damage) {
+    const PixelRect out = ScaledRect(rect, surface->w, surface->h, placement);
+    if (!out.Empty()) {
+      sent[count++] = SDL_Rect{out.left, out.top, out.right - out.left, out.bottom - out.top};
+    }
+  }
+  return count == 0 || SDL_UpdateWindowSurfaceRects(host.window.get(), sent.data(), count) == 0;
 }
 
 }  // namespace
 
 bool FindCanvas(HostSession& host) {
   host.sizeChanged = false;
+  host.canvasLost = true;
   if (host.renderer) {
     if (host.pictureBuffer.empty()) {
       UsePictureBuffer(host, kArgbWords);
@@ -101,9 +145,13 @@ Picture Canvas() {
   return sdl::TheHost()->canvas;
 }
 
-bool Show() {
+bool CanvasLostSinceLastAsked() {
+  return std::exchange(sdl::TheHost()->canvasLost, false);
+}
+
+bool Show(std::span<const PixelRect> damage) {
   sdl::HostSession& host = *sdl::TheHost();
-  if (!(host.renderer ? sdl::ShowOnOpenGl(host) : sdl::ShowOnSurface(host))) {
+  if (!(host.renderer ? sdl::ShowOnOpenGl(host, damage) : sdl::ShowOnSurface(host, damage))) {
     ReportFailure("cannot show the picture in the window (" + sdl::SdlError() + ")");
     return false;
   }

@@ -32,6 +32,8 @@ EM_JS(int, kit_browser_start, (), {
     events: [],
     wake: null,            // ends a WaitForEvent
     shownFrames: {},
+    image: null,           // the picture's memory as ImageData
+    canvasRestored: false, // the canvas lost its pixels since asked
     releaseLock: null  // ends the hold on the one-instance lock
   };
   Module.shownFrames = kit.shownFrames;
@@ -46,6 +48,11 @@ EM_JS(int, kit_browser_start, (), {
     kit.events.push(event);
     wake();
   };
+  // A canvas whose context the browser dropped comes back blank.
+  canvas.addEventListener("contextrestored", () => {
+    kit.canvasRestored = true;
+    wake();
+  });
 
   const onKey = (event) => {
     const code = kit.scanCodes.get(event.code);
@@ -176,10 +183,21 @@ EM_JS(void, kit_browser_say, (const char* line, int length), {
   }
 });
 
-EM_JS(void, kit_browser_show, (const std::uint32_t* rgba, int width, int height), {
+// Rectangles are [left, top, right, bottom] words, as a PixelRect.
+EM_JS(void, kit_browser_show, (const std::uint32_t* rgba, int width, int height,
+                               const int* rects, int count), {
   const kit = Module.kit;
-  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  kit.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  if (!kit.image || kit.image.data.buffer !== HEAPU8.buffer || kit.image.data.byteOffset !== rgba) {
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    kit.image = new ImageData(pixels, width, height);
+  }
+  for (let i = 0; i < count; ++i) {
+    const at = (rects >> 2) + 4 * i;
+    const left = HEAP32[at];
+    const top = HEAP32[at + 1];
+    kit.context.putImageData(kit.image, 0, 0, left, top, HEAP32[at + 2] - left,
+                             HEAP32[at + 3] - top);
+  }
   if (!kit.shown) {
     kit.shown = true;
     // Once this frame is on the screen, not within it.
@@ -187,6 +205,12 @@ EM_JS(void, kit_browser_show, (const std::uint32_t* rgba, int width, int height)
       setTimeout(Module.onStarted, 0);
     }
   }
+});
+
+EM_JS(int, kit_browser_canvas_was_restored, (), {
+  const restored = Module.kit.canvasRestored;
+  Module.kit.canvasRestored = false;
+  return restored ? 1 : 0;
 });
 
 EM_JS(double, kit_browser_now_ms, (), {
@@ -316,8 +340,14 @@ void Say(std::string_view line) {
   kit_browser_say(line.data(), Length(line));
 }
 
-void Show(const std::uint32_t* rgba) {
-  kit_browser_show(rgba, kPictureWidthPx, kPictureHeightPx);
+void Show(const std::uint32_t* rgba, std::span<const PixelRect> damage) {
+  static_assert(sizeof(PixelRect) == 4 * sizeof(int));
+  kit_browser_show(rgba, kPictureWidthPx, kPictureHeightPx, &damage.data()->left,
+                   static_cast<int>(damage.size()));
+}
+
+bool CanvasWasRestored() {
+  return kit_browser_canvas_was_restored() != 0;
 }
 
 double NowMs() {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/core/keyboard.h"
+#include "platform/core/picture.h"
 
 namespace kit::browser {
 
@@ -56,9 +57,13 @@ void ReleaseInstanceLock();
 // Shows one line in the page in place of the game (Module.showMessage).
 void Say(std::string_view line);
 
-// Puts the frame on the canvas: 640 x 480 pixels, four bytes each (red,
-// green, blue, alpha), row after row.
-void Show(const std::uint32_t* rgba);
+// Puts the damage of the frame on the canvas: rectangles of the 640 x 480
+// pixels, four bytes each (red, green, blue, alpha), row after row.
+void Show(const std::uint32_t* rgba, std::span<const PixelRect> damage);
+
+// Whether the canvas's context was lost and given back blank since the
+// last call.
+bool CanvasWasRestored();
 
 // The page's clock (performance.now()), in milliseconds.
 double NowMs();

@@ -22,6 +22,7 @@ struct HostSession {
   double frameStartMs = 0;
   Gamepads pads;             // read once a frame
   bool pausedShown = false;  // the page says the game is paused
+  bool canvasLost = true;    // nothing of this session is on the canvas yet
 };
 
 // The open session; empty before Open and after Close.

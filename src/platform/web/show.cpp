@@ -1,5 +1,6 @@
-// Showing the picture: the web host's Canvas and Show. The page scales the
-// canvas itself (index.html), so a frame is put on it at its own size.
+// Showing the picture: the web host's Canvas, CanvasLostSinceLastAsked and
+// Show. The page scales the canvas itself (index.html), so a frame's damage
+// is put on it at its own size, and a frame without damage puts nothing.
 #include "platform/core/host.h"
 #include "platform/web/browser.h"
 #include "platform/web/host_state.h"
@@ -10,8 +11,15 @@ Picture Canvas() {
   return Picture{web::TheHost()->picture.data(), kPictureWidthPx, kRgbaBytes};
 }
 
-bool Show() {
-  browser::Show(web::TheHost()->picture.data());
+bool CanvasLostSinceLastAsked() {
+  web::HostSession& host = *web::TheHost();
+  const bool lost = host.canvasLost || browser::CanvasWasRestored();
+  host.canvasLost = false;
+  return lost;
+}
+
+bool Show(std::span<const PixelRect> damage) {
+  browser::Show(web::TheHost()->picture.data(), damage);
   return true;
 }
 

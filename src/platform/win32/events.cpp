@@ -99,6 +99,7 @@ LRESULT Handle(HostSession& host, HWND window, UINT message, WPARAM wParam, LPAR
       if (!host.minimised) {
         host.clientWidthPx = LOWORD(lParam);
         host.clientHeightPx = HIWORD(lParam);
+        host.canvasLost = true;  // the bars and the scaled picture are drawn anew
       }
       return 0;
     case WM_GETMINMAXINFO: {
@@ -118,10 +119,10 @@ LRESULT Handle(HostSession& host, HWND window, UINT message, WPARAM wParam, LPAR
       return 1;  // the picture covers every pixel
     case WM_PAINT: {
       // Between frames (a window uncovered, or resized while the game waits)
-      // the last picture shown is still in the canvas.
+      // the last picture shown is still in the canvas: it is sent whole.
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
-      Present(host);
+      Present(host, std::span(&kWholePicture, 1));
       EndPaint(window, &paint);
       return 0;
     }

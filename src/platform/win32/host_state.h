@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/core/picture.h"
@@ -91,6 +92,7 @@ struct HostSession {
   std::vector<std::uint32_t> scaledBuffer;   // the picture at the client's size
   int clientWidthPx = kPictureWidthPx;
   int clientHeightPx = kPictureHeightPx;
+  bool canvasLost = true;  // see host.h's CanvasLostSinceLastAsked
 
   bool closed = false;
   bool focused = false;  // until Windows says the window has the keyboard
@@ -108,8 +110,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 // monitor (full_screen.cpp).
 void ToggleFullScreen(HostSession& host);
 
-// Copies the picture to the window at the client's size (show.cpp); false
-// when GDI refused.
-bool Present(HostSession& host);
+// Copies the damage of the picture to the window at the client's size
+// (show.cpp); false when GDI refused.
+bool Present(HostSession& host, std::span<const PixelRect> damage);
 
 }  // namespace kit::win32

@@ -1,6 +1,9 @@
-// Showing the picture: the Win32 host's Canvas and Show, and the repaint
-// Windows asks for (see host_state.h for the buffers).
+// Showing the picture: the Win32 host's Canvas, CanvasLostSinceLastAsked
+// and Show, and the repaint Windows asks for (see host_state.h for the
+// buffers). A frame sends only its damage; a repaint sends everything.
 #include <windows.h>
+
+#include <utility>
 
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
@@ -24,27 +27,56 @@ BITMAPINFO TopDownDib(int widthPx, int heightPx) {
   return info;
 }
 
-bool CopyToWindow(HDC dc, const std::uint32_t* pixels, int widthPx, int heightPx) {
-  const BITMAPINFO info = TopDownDib(widthPx, heightPx);
-  return SetDIBitsToDevice(dc, 0, 0, widthPx, heightPx, 0, 0, 0, heightPx, pixels, &info,
-                           DIB_RGB_COLORS) != 0;
+// Copies a rectangle of a buffer of the given width (its pitch) to the same
+// place in the window. The DIB handed over starts at the rectangle's top row
+// and holds just its rows, so that where GDI counts a top-down DIB's rows
+// from makes no difference.
+bool CopyToWindow(HDC dc, const std::uint32_t* pixels, int pitchPx, const PixelRect& rect) {
+  const int rows = rect.bottom - rect.top;
+  const BITMAPINFO info = TopDownDib(pitchPx, rows);
+  const std::uint32_t* top = pixels + static_cast<std::ptrdiff_t>(rect.top) * pitchPx;
+  return SetDIBitsToDevice(dc, rect.left, rect.top, static_cast<DWORD>(rect.right - rect.left),
+                           static_cast<DWORD>(rows), rect.left, 0, 0, static_cast<UINT>(rows), top,
+                           &info, DIB_RGB_COLORS) != 0;
+}
+
+bool IsWholePicture(std::span<const PixelRect> damage) {
+  return damage.size() == 1 && damage.front() == kWholePicture;
 }
 
 }  // namespace
 
-bool Present(HostSession& host) {
+bool Present(HostSession& host, std::span<const PixelRect> damage) {
   const int width = host.clientWidthPx;
   const int height = host.clientHeightPx;
   if (width <= 0 || height <= 0) {
     return true;  // minimised: nothing to show
   }
+  const PixelRect client{0, 0, width, height};
   if (width == kPictureWidthPx && height == kPictureHeightPx) {
-    return CopyToWindow(host.dc, host.pictureBuffer.data(), width, height);
+    for (const PixelRect& rect : damage) {
+      if (!CopyToWindow(host.dc, host.pictureBuffer.data(), kPictureWidthPx, rect)) {
+        return false;
+      }
+    }
+    return true;
   }
-  host.scaledBuffer.resize(static_cast<std::size_t>(width) * height);
+  const Placement placement = PlacementIn(width, height);
   const Picture picture{host.pictureBuffer.data(), kPictureWidthPx, kArgbWords};
-  ScaleInto(picture, host.scaledBuffer.data(), width, height, width, PlacementIn(width, height));
-  return CopyToWindow(host.dc, host.scaledBuffer.data(), width, height);
+  if (IsWholePicture(damage) ||
+      host.scaledBuffer.size() != static_cast<std::size_t>(width) * height) {
+    host.scaledBuffer.resize(static_cast<std::size_t>(width) * height);
+    ScaleInto(picture, host.scaledBuffer.data(), width, height, width, placement);
+    return CopyToWindow(host.dc, host.scaledBuffer.data(), width, client);
+  }
+  for (const PixelRect& rect : damage) {
+    ScaleRectInto(picture, rect, host.scaledBuffer.data(), width, height, width, placement);
+    const PixelRect out = ScaledRect(rect, width, height, placement);
+    if (!out.Empty() && !CopyToWindow(host.dc, host.scaledBuffer.data(), width, out)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace kit::win32
@@ -55,8 +87,12 @@ Picture Canvas() {
   return Picture{win32::TheHost()->pictureBuffer.data(), kPictureWidthPx, kArgbWords};
 }
 
-bool Show() {
-  if (!win32::Present(*win32::TheHost())) {
+bool CanvasLostSinceLastAsked() {
+  return std::exchange(win32::TheHost()->canvasLost, false);
+}
+
+bool Show(std::span<const PixelRect> damage) {
+  if (!win32::Present(*win32::TheHost(), damage)) {
     ReportFailure("cannot show the picture in the window (GDI error " +
                   std::to_string(GetLastError()) + ")");
     return false;

@@ -1,0 +1,193 @@
+#include "platform/core/drawing.h"
+
+#include <span>
+
+#include "platform/core/glyph_atlas.h"
+#include "platform/core/host.h"
+#include "platform/core/text_rules.h"
+#include "platform/core/utf8.h"
+
+namespace kit {
+namespace {
+
+// How far ahead the comparison looks for a call again after one that
+// differs: far enough for a word that appears or goes, such as the
+// popup beside the star.
+constexpr std::size_t kLookaheadOps = 16;
+
+constexpr unsigned int kColorMask = 0xFFFFFF;
+
+// Draws the calls in order, each cut to the clip.
+void DrawIn(const Picture& canvas, std::span<const DrawOp> ops, const PixelRect& clip) {
+  for (const DrawOp& op : ops) {
+    const PixelRect cut = Intersection(op.area, clip);
+    if (cut.Empty()) {
+      continue;
+    }
+    const std::uint32_t pixel =
+        canvas.layout.Pixel(RedOf(op.color), GreenOf(op.color), BlueOf(op.color));
+    if (op.glyph != nullptr) {
+      DrawGlyph(canvas, *op.glyph, op.inkLeft, op.inkTop, pixel, cut);
+    } else {
+      FillRect(canvas, cut, pixel);
+    }
+  }
+}
+
+bool StartsWithClear(std::span<const DrawOp> ops) {
+  return !ops.empty() && ops.front().glyph == nullptr && ops.front().area == kWholePicture;
+}
+
+// The areas of every call not matched by an equal call of the other list,
+// matched in order: the two lists' common start and end, and in between
+// each call against the next one of the other list, looking a little
+// ahead for a call put in or left out.
+void AddDifferences(std::span<const DrawOp> before, std::span<const DrawOp> after, Damage& damage) {
+  std::size_t start = 0;
+  while (start < before.size() && start < after.size() && before[start] == after[start]) {
+    ++start;
+  }
+  std::size_t beforeEnd = before.size();
+  std::size_t afterEnd = after.size();
+  while (beforeEnd > start && afterEnd > start && before[beforeEnd - 1] == after[afterEnd - 1]) {
+    --beforeEnd;
+    --afterEnd;
+  }
+  std::size_t i = start;
+  std::size_t j = start;
+  while (i < beforeEnd && j < afterEnd) {
+    if (before[i] == after[j]) {
+      ++i;
+      ++j;
+      continue;
+    }
+    std::size_t putIn = 0;
+    std::size_t leftOut = 0;
+    for (std::size_t k = 1; k <= kLookaheadOps && putIn == 0 && leftOut == 0; ++k) {
+      if (j + k < afterEnd && before[i] == after[j + k]) {
+        putIn = k;
+      } else if (i + k < beforeEnd && before[i + k] == after[j]) {
+        leftOut = k;
+      }
+    }
+    if (putIn == 0 && leftOut == 0) {
+      damage.Add(before[i++].area);
+      damage.Add(after[j++].area);
+    }
+    for (; putIn > 0; --putIn) {
+      damage.Add(after[j++].area);
+    }
+    for (; leftOut > 0; --leftOut) {
+      damage.Add(before[i++].area);
+    }
+  }
+  for (; i < beforeEnd; ++i) {
+    damage.Add(before[i].area);
+  }
+  for (; j < afterEnd; ++j) {
+    damage.Add(after[j].area);
+  }
+}
+
+}  // namespace
+
+FrameDrawing::FrameDrawing() {
+  drawing_.reserve(kMaxOps);
+  shown_.reserve(kMaxOps);
+}
+
+void FrameDrawing::Fill(const PixelRect& rect, unsigned int color) {
+  const PixelRect area = Intersection(rect, kWholePicture);
+  if (!area.Empty()) {
+    Add(DrawOp{.area = area, .color = color & kColorMask});
+  }
+}
+
+void FrameDrawing::Text(int sizePx, int x, int y, std::string_view utf8, unsigned int color) {
+  int pen = x;
+  while (!utf8.empty()) {
+    const AtlasGlyph* glyph = FindGlyph(sizePx, PopCodePoint(utf8));
+    if (glyph == nullptr) {
+      continue;  // not in the atlas: no ink, no room
+    }
+    const int inkLeft = pen + glyph->offsetX;
+    const int inkTop = y + glyph->offsetY;
+    const PixelRect area = Intersection(
+        PixelRect{inkLeft, inkTop, inkLeft + glyph->width, inkTop + glyph->height}, kWholePicture);
+    if (!area.Empty()) {
+      Add(DrawOp{glyph, area, inkLeft, inkTop, color & kColorMask});
+    }
+    pen += glyph->advance;
+  }
+}
+
+void FrameDrawing::Add(const DrawOp& op) {
+  if (drawing_.size() == kMaxOps) {
+    DrawnSoFar(false);
+    listed_ = false;
+  } else {
+    drawing_.push_back(op);
+  }
+  if (drawingThrough_) {
+    DrawIn(host::Canvas(), std::span(&op, 1), kWholePicture);
+  }
+}
+
+Picture FrameDrawing::DrawnSoFar(bool callerDraws) {
+  const Picture canvas = host::Canvas();
+  // With nothing drawn yet, the canvas holds what was drawn so far: the
+  // last frame, which a frame that does not clear draws over.
+  if (!drawingThrough_ && (callerDraws || !drawing_.empty())) {
+    DrawIn(canvas, drawing_, kWholePicture);
+    drawingThrough_ = true;
+  }
+  if (callerDraws) {
+    listed_ = false;
+  }
+  return canvas;
+}
+
+const Damage& FrameDrawing::Finish(bool canvasLost, bool trackDamage) {
+  const Picture canvas = host::Canvas();
+  damage_.Clear();
+  const bool tracking = trackDamage && !canvasLost;
+  if (tracking && !drawingThrough_ && drawing_.empty()) {
+    return damage_;  // nothing drawn: the canvas still holds the last frame
+  }
+  if (drawingThrough_) {
+    if (canvasLost && listed_) {
+      DrawIn(canvas, drawing_, kWholePicture);  // the canvas moved under the frame
+    }
+    damage_.AddWholePicture();
+  } else if (tracking && !StartsWithClear(drawing_)) {
+    // Drawn over the last frame: only what it draws changes.
+    DrawIn(canvas, drawing_, kWholePicture);
+    for (const DrawOp& op : drawing_) {
+      damage_.Add(op.area);
+    }
+  } else if (!tracking || !shownIsCanvas_) {
+    DrawIn(canvas, drawing_, kWholePicture);
+    damage_.AddWholePicture();
+  } else {
+    AddDifferences(shown_, drawing_, damage_);
+    for (const PixelRect& rect : damage_.Rects()) {
+      DrawIn(canvas, drawing_, rect);
+    }
+  }
+  shownIsCanvas_ = listed_ && StartsWithClear(drawing_);
+  std::swap(shown_, drawing_);
+  drawing_.clear();
+  drawingThrough_ = false;
+  listed_ = true;
+  return damage_;
+}
+
+bool FrameDrawing::RedrawShown() {
+  if (!shownIsCanvas_ || drawingThrough_ || !drawing_.empty()) {
+    return false;
+  }
+  DrawIn(host::Canvas(), shown_, kWholePicture);
+  return true;
+}
+
+}  // namespace kit
