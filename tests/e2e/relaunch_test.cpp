@@ -179,7 +179,7 @@ class Relaunch : public ::testing::Test {
       return 0;
     }
     x_.Focus(*window);
-    x_.Tap(*window, XK_Return);
+    x_.Tap(*window, XK_Return, 1);
     return *window;
   }
 

@@ -176,7 +176,15 @@ class BigScreen {
     width_ = attributes.width;
     height_ = attributes.height;
     Check("watching the game's window");
-    WaitForPresents(2);
+    // The first frame may have come before the window was watched, and the
+    // menu shows no other: the window holds it once it is not all black.
+    WaitUntil(
+        [&] {
+          const Image image = Capture();
+          return std::any_of(image.pixels.begin(), image.pixels.end(),
+                             [](const Rgb& p) { return !(p == kBlack); });
+        },
+        "a first frame");
     return true;
   }
 
@@ -207,9 +215,12 @@ class BigScreen {
     WaitForSize(width, height);
   }
 
+  // At a new size the window is first cleared by the server, then sent
+  // whole by the game: the picture is there once a frame covers it all.
   void WaitForSize(int width, int height) {
-    WaitUntil([&] { return width_ == width && height_ == height; },
-              "the window at " + std::to_string(width) + " x " + std::to_string(height));
+    WaitUntil([&] { return width_ == width && height_ == height && shownWhole_; },
+              "the window at " + std::to_string(width) + " x " + std::to_string(height) +
+                  ", shown whole");
     WaitForPresents(2);
   }
 
@@ -218,13 +229,14 @@ class BigScreen {
     Check("focusing the window");
   }
 
-  // Presses and releases a key, and waits for the frames after it.
+  // Presses a key on a screen that stands still, holds it until the frame
+  // that shows what it did, and releases it.
   void Tap(KeySym keysym) {
     const KeyCode code = XKeysymToKeycode(display_, keysym);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    WaitForPresents(2);
+    WaitForPresents(1);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    WaitForPresents(2);
+    Check("releasing a key");
   }
 
   // Presses a key and releases it at once, without waiting: a key whose
@@ -350,26 +362,22 @@ class BigScreen {
     }
   }
 
-  // A frame repaints the whole window: it comes as the rectangles of the
-  // window's visible part, the last one flagged as such.
+  // A frame sends only what changed, as rectangles that reach the server
+  // in one go, within a millisecond or so; frames are 16 ms apart.
   void Pump() {
+    constexpr unsigned long kSameFrameWithinMs = 4;
     while (XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == damageEventBase_ + XDamageNotify) {
         const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-        repaintLeft_ = std::min<int>(repaintLeft_, damage.area.x);
-        repaintTop_ = std::min<int>(repaintTop_, damage.area.y);
-        repaintRight_ = std::max(repaintRight_, damage.area.x + damage.area.width);
-        repaintBottom_ = std::max(repaintBottom_, damage.area.y + damage.area.height);
-        if (!damage.more) {
-          if (repaintLeft_ == 0 && repaintTop_ == 0 && repaintRight_ == width_ &&
-              repaintBottom_ == height_) {
-            presents_.push_back(damage.timestamp);
-          }
-          repaintLeft_ = repaintTop_ = std::numeric_limits<int>::max();
-          repaintRight_ = repaintBottom_ = 0;
+        if (!damaged_ || damage.timestamp >= lastDamage_ + kSameFrameWithinMs) {
+          presents_.push_back(damage.timestamp);
         }
+        damaged_ = true;
+        lastDamage_ = damage.timestamp;
+        shownWhole_ = shownWhole_ || (damage.area.x == 0 && damage.area.y == 0 &&
+                                      damage.area.width == width_ && damage.area.height == height_);
       } else if (event.type == ClientMessage && event.xclient.window == window_ &&
                  event.xclient.message_type == AtomNamed("_NET_WM_STATE") &&
                  static_cast<Atom>(event.xclient.data.l[1]) ==
@@ -377,6 +385,9 @@ class BigScreen {
         SetFullScreen(event.xclient.data.l[0] == kNetWmStateAdd ||
                       (event.xclient.data.l[0] == kNetWmStateToggle && !fullScreen_));
       } else if (event.type == ConfigureNotify && event.xconfigure.window == window_) {
+        if (width_ != event.xconfigure.width || height_ != event.xconfigure.height) {
+          shownWhole_ = false;
+        }
         width_ = event.xconfigure.width;
         height_ = event.xconfigure.height;
       } else if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
@@ -414,10 +425,9 @@ class BigScreen {
   int height_ = 0;
   bool destroyed_ = false;
   std::vector<unsigned long> presents_;
-  int repaintLeft_ = std::numeric_limits<int>::max();
-  int repaintTop_ = std::numeric_limits<int>::max();
-  int repaintRight_ = 0;
-  int repaintBottom_ = 0;
+  bool damaged_ = false;
+  unsigned long lastDamage_ = 0;  // the server's time of the last rectangle
+  bool shownWhole_ = false;       // a frame covered the window at its size
 };
 
 // Where the picture lies in a window of the given size.

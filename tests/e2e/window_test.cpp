@@ -30,6 +30,8 @@ constexpr Rgb kSalmon{255, 120, 110};
 // How long a game may take to open its window, and to end once asked to.
 constexpr auto kStartLimit = 10s;
 constexpr auto kEndLimit = 5s;
+// How often a test looks at the window while it waits for a picture.
+constexpr auto kLookInterval = 5ms;
 
 // A region of the window that some text in one colour covers, at least in
 // part: a change of font version moves a glyph's pixels, not its place.
@@ -97,10 +99,22 @@ class RealWindow : public ::testing::Test {
     return *window;
   }
 
-  // The window once the frames after the last key have been shown.
-  std::vector<Rgb> Look(Window window) {
-    x_.WaitForPresents(window, 2);
-    return x_.Capture(window);
+  // The window once it shows every region, or once the frames' limit has
+  // passed: what a key did is shown in its frame, which comes when it
+  // comes, and a screen that stands still shows nothing more.
+  std::vector<Rgb> LookFor(Window window, const std::vector<Region>& regions) {
+    const auto shows = [&regions](const std::vector<Rgb>& pixels) {
+      return std::all_of(regions.begin(), regions.end(), [&](const Region& r) {
+        return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
+      });
+    };
+    const auto end = Clock::now() + kFramesLimit;
+    std::vector<Rgb> pixels = x_.Capture(window);
+    while (!shows(pixels) && Clock::now() < end) {
+      std::this_thread::sleep_for(kLookInterval);
+      pixels = x_.Capture(window);
+    }
+    return pixels;
   }
 
   LockScope scope_;
@@ -115,7 +129,8 @@ TEST_F(RealWindow, TheMenuShowsItsTextsInTheirColours) {
   const XWindowAttributes attributes = x_.Attributes(window);
   EXPECT_EQ(attributes.width, 640);
   EXPECT_EQ(attributes.height, 480);
-  const auto pixels = Look(window);
+  const Region kHint{"the hint", 200, 170, 430, 190, kWhite};
+  const auto pixels = LookFor(window, {kTitle, kHint, kCursorOnGame});
   ExpectDrawn(pixels, {kTitle,
                        {"the hint", 200, 170, 430, 190, kWhite},
                        {"ゲーム", 380, 300, 440, 320, kRed},
@@ -129,21 +144,24 @@ TEST_F(RealWindow, TheMenuShowsItsTextsInTheirColours) {
 TEST_F(RealWindow, DownMovesTheCursorAndEnterOpensTheTutorialUntilEsc) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  x_.Tap(window, XK_Down);
-  auto pixels = Look(window);
+  // The menu and the tutorial stand still: a key's change is the one frame
+  // they show.
+  x_.Tap(window, XK_Down, 1);
+  auto pixels = LookFor(window, {kCursorOnTutorial});
   ExpectDrawn(pixels, {kCursorOnTutorial});
   ExpectNotDrawn(pixels, kCursorOnGame);
 
-  x_.Tap(window, XK_Return);
-  pixels = Look(window);
-  ExpectDrawn(pixels, {{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta},
-                       {"the Esc line", 0, 0, 330, 18, kWhite},
-                       {"●", 0, 80, 17, 97, kRed},
-                       {"■", 0, 100, 17, 117, kGreen}});
+  x_.Tap(window, XK_Return, 1);
+  const std::vector<Region> tutorial{{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta},
+                                     {"the Esc line", 0, 0, 330, 18, kWhite},
+                                     {"●", 0, 80, 17, 97, kRed},
+                                     {"■", 0, 100, 17, 117, kGreen}};
+  pixels = LookFor(window, tutorial);
+  ExpectDrawn(pixels, tutorial);
   ExpectNotDrawn(pixels, kTitle);
 
-  x_.Tap(window, XK_Escape);
-  pixels = Look(window);
+  x_.Tap(window, XK_Escape, 1);
+  pixels = LookFor(window, {kTitle, kCursorOnTutorial});
   ExpectDrawn(pixels, {kTitle, kCursorOnTutorial});
 }
 
@@ -173,14 +191,15 @@ std::optional<Symbol> FindSymbol(const std::vector<Rgb>& pixels) {
 TEST_F(RealWindow, TheGameShowsTheStarTheHudTheBorderAndFallingSymbols) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  x_.Tap(window, XK_Return);
-  auto pixels = Look(window);
-  ExpectDrawn(pixels, {{"the white star at (320, 448)", 320, 448, 352, 480, kWhite},
-                       {"the score", 0, 0, 80, 18, kWhite},
-                       {"the time", 0, 20, 170, 38, kWhite},
-                       {"a bottom mark at (30, 465)", 30, 465, 42, 480, kWhite, 8},
-                       {"a left mark at (15, 35)", 15, 35, 27, 53, kWhite, 8},
-                       {"a right mark at (620, 3)", 620, 3, 632, 21, kWhite, 8}});
+  x_.Tap(window, XK_Return, 1);
+  const std::vector<Region> game{{"the white star at (320, 448)", 320, 448, 352, 480, kWhite},
+                                 {"the score", 0, 0, 80, 18, kWhite},
+                                 {"the time", 0, 20, 170, 38, kWhite},
+                                 {"a bottom mark at (30, 465)", 30, 465, 42, 480, kWhite, 8},
+                                 {"a left mark at (15, 35)", 15, 35, 27, 53, kWhite, 8},
+                                 {"a right mark at (620, 3)", 620, 3, 632, 21, kWhite, 8}};
+  auto pixels = LookFor(window, game);
+  ExpectDrawn(pixels, game);
   ExpectNotDrawn(pixels, kTitle);
 
   // Each kind's first fall is hidden, so a symbol shows by the fifth fall at
@@ -230,7 +249,7 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZeroActiveOrNot) {
         const Window window = Start();
         ASSERT_NE(window, 0u);
         if (c.inGame) {
-          x_.Tap(window, XK_Return);
+          x_.Tap(window, XK_Return, 1);
         }
         if (c.away == Away::Focus) {
           x_.Focus(other);
@@ -272,7 +291,7 @@ TEST_F(RealWindow, ASecondInstanceEndsAtOnceUntilTheFirstIsKilled) {
 TEST_F(RealWindow, AnInactiveWindowStandsStillAndGoesOnWhenActiveAgain) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  x_.Tap(window, XK_Return);  // the game, whose time text changes every frame
+  x_.Tap(window, XK_Return, 1);  // the game, whose time text changes every frame
   struct Case {
     const char* name;
     std::function<void()> away;
@@ -318,6 +337,40 @@ TEST_F(RealWindow, AnInactiveWindowStandsStillAndGoesOnWhenActiveAgain) {
   EXPECT_TRUE(game_->Running());
 }
 
+// The X server keeps nothing of what another window covered (no backing
+// store, no compositor): uncovered, the window shows what was under the
+// other one until the game sends its whole picture again. It must, though
+// its picture stands still on the menu, and even while another window has
+// the focus and the game waits.
+TEST_F(RealWindow, UncoveredTheWindowShowsItsWholePictureAgainActiveOrNot) {
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  const std::vector<Rgb> menu = LookFor(window, {kTitle, kCursorOnGame});
+  ExpectDrawn(menu, {kTitle, kCursorOnGame});
+  for (const bool active : {true, false}) {
+    Step(active ? "active" : "another window focused", [&] {
+      const Window cover = x_.CreateWindowOver(window);
+      const auto end = Clock::now() + kFramesLimit;
+      while (x_.Attributes(cover).map_state != IsViewable && Clock::now() < end) {
+        std::this_thread::sleep_for(kLookInterval);
+      }
+      ASSERT_EQ(x_.Attributes(cover).map_state, IsViewable) << "the other window never showed";
+      if (!active) {
+        x_.Focus(cover);
+        ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game went on using the CPU";
+      }
+      x_.Unmap(cover);
+      const auto back = Clock::now() + kFramesLimit;
+      while (x_.Capture(window) != menu && Clock::now() < back) {
+        std::this_thread::sleep_for(kLookInterval);
+      }
+      EXPECT_TRUE(x_.Capture(window) == menu) << "the picture did not come back whole";
+      x_.Focus(window);
+    });
+  }
+  EXPECT_TRUE(game_->Running());
+}
+
 // The X connection lost in the middle of the game: no teardown may touch the
 // display then (that crashed or hung the game inside the OpenGL driver now
 // and then), so the game says so in one line and ends with status 1. Many
@@ -340,7 +393,7 @@ TEST_F(RealWindow, WhenTheDisplayDiesTheGameEndsWithoutHangingOrCrashing) {
       const auto window = x.WaitForWindow("DxLib", game->pid(), kStartLimit);
       ASSERT_TRUE(window.has_value()) << game->Stderr();
       x.Focus(*window);
-      x.Tap(*window, XK_Return);
+      x.Tap(*window, XK_Return, 1);
       x.WaitForPresents(*window, attempt % kFrameSpread);
       x.Kill();
       const std::optional<int> status = game->WaitFor(10s);
@@ -421,7 +474,7 @@ TEST_F(RealWindow, LeaksNothingAndTouchesNoBadMemoryFromStartToClose) {
     x_.WaitForPresents(*window, 1, kSlowLimit);
   }
   x_.Focus(*window);
-  x_.Tap(*window, XK_Down, kSlowLimit);
+  x_.Tap(*window, XK_Down, 1, kSlowLimit);
   // SIGTERM ends the loop the way a closed window does (ProcessMessage
   // reports the end, DxLib_End runs); under valgrind a close message sent
   // from here is not seen in time.
@@ -431,8 +484,9 @@ TEST_F(RealWindow, LeaksNothingAndTouchesNoBadMemoryFromStartToClose) {
 #endif
 }
 
-// Counts the window's presents through the DAMAGE extension (each frame the
-// game shows repaints the whole window once), by the X server's clock, which
+// Counts the window's presents through the DAMAGE extension (on the game
+// screen every frame changes the time text, so every frame is sent), by
+// the X server's clock, which
 // stamps each present between its request and its completion. Machine load
 // can only make frames late: a frame never starts before its deadline, one
 // 1/60 s after the last, and a frame that ends two frames' time after its
@@ -450,7 +504,7 @@ TEST_F(RealWindow, RunsAtSixtyFramesPerSecond) {
   constexpr double kLeastPerSecond = kFramesPerSecond * 2 / 3.0;
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  x_.Tap(window, XK_Return);
+  x_.Tap(window, XK_Return, 1);
   const std::size_t from = x_.Presents(window).size();
   std::this_thread::sleep_for(kMeasured);
   const std::vector<unsigned long> all = x_.Presents(window);

@@ -22,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidthPx = 640;
 constexpr int kHeightPx = 480;
 constexpr auto kPollInterval = 1ms;
+// Damage this close together is one frame's: the rectangles of a frame
+// reach the server in one go, and frames come 16 ms apart.
+constexpr unsigned long kSameFrameWithinMs = 4;
 constexpr auto kWindowPollInterval = 10ms;
 
 // The X errors of requests whose failure the caller handles (a window of
@@ -191,9 +194,8 @@ std::optional<Window> XServer::WaitForWindow(const std::string& title, pid_t pid
       }
       // From here on this is the game's window: it must stay.
       Watch(window);
-      WaitForPresents(window, 2,
-                      std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::max<Clock::duration>(end - Clock::now(), kFramesLimit)));
+      WaitForFirstFrame(window, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::max<Clock::duration>(end - Clock::now(), kFramesLimit)));
       if (Attributes(window).map_state != IsViewable) {
         throw std::runtime_error("the game's window " + Hex(window) + " was unmapped");
       }
@@ -202,6 +204,29 @@ std::optional<Window> XServer::WaitForWindow(const std::string& title, pid_t pid
     std::this_thread::sleep_for(kWindowPollInterval);
   }
   return std::nullopt;
+}
+
+// The first frame may have come before the window was watched, and the
+// screen may stand still and show no other; a first present may be an
+// empty one of the driver's. So the frame is there once the window is not
+// black all over: no screen of the game is.
+void XServer::WaitForFirstFrame(Window window, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  for (;;) {
+    Pump();
+    if (WatchedOf(window).destroyed) {
+      throw std::runtime_error("the game's window " + Hex(window) + " was destroyed");
+    }
+    const std::vector<Rgb> pixels = Capture(window);
+    if (std::any_of(pixels.begin(), pixels.end(), [](const Rgb& p) { return p != Rgb{}; })) {
+      return;
+    }
+    if (Clock::now() >= end) {
+      throw std::runtime_error("window " + Hex(window) + " showed no frame in " +
+                               std::to_string(limit.count()) + " ms");
+    }
+    std::this_thread::sleep_for(kWindowPollInterval);
+  }
 }
 
 void XServer::Watch(Window window) {
@@ -238,26 +263,19 @@ void XServer::Pump() {
     XEvent event;
     XNextEvent(display_, &event);
     if (event.type == damageEventBase_ + XDamageNotify) {
-      // One repaint comes as the rectangles of the window that can be seen,
-      // the last one flagged as such; a frame covers them all.
+      // A frame's rectangles reach the server in one go, within a
+      // millisecond or so; frames are 16 ms apart.
       const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
       const auto found = watched_.find(damage.drawable);
       if (found == watched_.end()) {
         continue;
       }
       Watched& watched = found->second;
-      watched.repaintLeft = std::min<int>(watched.repaintLeft, damage.area.x);
-      watched.repaintTop = std::min<int>(watched.repaintTop, damage.area.y);
-      watched.repaintRight = std::max(watched.repaintRight, damage.area.x + damage.area.width);
-      watched.repaintBottom = std::max(watched.repaintBottom, damage.area.y + damage.area.height);
-      if (!damage.more) {
-        if (watched.repaintLeft == 0 && watched.repaintTop == 0 &&
-            watched.repaintRight == kWidthPx && watched.repaintBottom == kHeightPx) {
-          watched.presents.push_back(damage.timestamp);
-        }
-        watched.repaintLeft = watched.repaintTop = std::numeric_limits<int>::max();
-        watched.repaintRight = watched.repaintBottom = 0;
+      if (!watched.damaged || damage.timestamp >= watched.lastDamage + kSameFrameWithinMs) {
+        watched.presents.push_back(damage.timestamp);
       }
+      watched.damaged = true;
+      watched.lastDamage = damage.timestamp;
     } else if (event.type == DestroyNotify) {
       const auto found = watched_.find(event.xdestroywindow.window);
       if (found != watched_.end()) {
@@ -297,12 +315,13 @@ void XServer::WaitForPresents(Window window, int count, std::chrono::millisecond
   }
 }
 
-void XServer::Tap(Window window, unsigned long keysym, std::chrono::milliseconds limit) {
+void XServer::Tap(Window window, unsigned long keysym, int framesShown,
+                  std::chrono::milliseconds limit) {
   const KeyCode code = XKeysymToKeycode(display_, keysym);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
-  WaitForPresents(window, 2, limit);
+  WaitForPresents(window, framesShown, limit);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
-  WaitForPresents(window, 2, limit);
+  Check("releasing a key");
 }
 
 void XServer::Focus(Window window) {
@@ -316,6 +335,22 @@ Window XServer::CreateOtherWindow() {
   XMapWindow(display_, window);
   Check("making a window");
   return window;
+}
+
+Window XServer::CreateWindowOver(Window window) {
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  const unsigned long white = WhitePixel(display_, DefaultScreen(display_));
+  const Window cover = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, kWidthPx,
+                                           kHeightPx, 0, white, white);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // where it is put, whatever manages the windows
+  XChangeWindowAttributes(display_, cover, CWOverrideRedirect, &attributes);
+  XMapRaised(display_, cover);
+  Check("covering " + Hex(window));
+  return cover;
 }
 
 void XServer::Unmap(Window window) {

@@ -53,20 +53,29 @@ class XServer {
                                       std::chrono::milliseconds limit);
 
   // The frames a window has shown since WaitForWindow found it: the X
-  // server's time (milliseconds) of each repaint of the whole window.
+  // server's time (milliseconds) of each. A frame sends only what changed,
+  // as one or more rectangles that reach the server together; a frame that
+  // changed nothing sends nothing and is not seen.
   const std::vector<unsigned long>& Presents(Window window);
   // Waits for the window to show count more frames after every request made
   // so far; throws if it does not within the limit or is destroyed.
   void WaitForPresents(Window window, int count, std::chrono::milliseconds limit = kFramesLimit);
 
-  // Presses a key (an X keysym), holds it for two of the window's frames and
-  // releases it, and waits for two more: the frame after the release shows
-  // what the key did.
-  void Tap(Window window, unsigned long keysym, std::chrono::milliseconds limit = kFramesLimit);
+  // Presses a key (an X keysym), holds it until the window has shown
+  // framesShown frames, then releases it. On a screen that stands still
+  // the one frame the key changes is all it shows; where every frame
+  // changes, the second frame after the press is the first sure to have
+  // read it. Held until then, the key is seen even by a game that gets the
+  // focus only meanwhile (a window that gets the focus is told which keys
+  // are down).
+  void Tap(Window window, unsigned long keysym, int framesShown,
+           std::chrono::milliseconds limit = kFramesLimit);
   void Focus(Window window);
   // A plain window of the test's own, to take the focus away; it covers no
   // part of a window in the middle of the screen.
   Window CreateOtherWindow();
+  // A white window of the test's own over the whole of the given one.
+  Window CreateWindowOver(Window window);
   // What a window manager does to minimise a window and to restore it.
   void Unmap(Window window);
   void Map(Window window);
@@ -85,16 +94,14 @@ class XServer {
  private:
   struct Watched {
     std::vector<unsigned long> presents;
+    unsigned long lastDamage = 0;  // the server's time of the last rectangle
+    bool damaged = false;          // since it was watched
     bool destroyed = false;
-    // The bounds of the repaint whose rectangles are coming in.
-    int repaintLeft = std::numeric_limits<int>::max();
-    int repaintTop = std::numeric_limits<int>::max();
-    int repaintRight = 0;
-    int repaintBottom = 0;
   };
 
   // Counts frames and notices the end of a window from now on.
   void Watch(Window window);
+  void WaitForFirstFrame(Window window, std::chrono::milliseconds limit);
   // Reads every event that has arrived.
   void Pump();
   Watched& WatchedOf(Window window);

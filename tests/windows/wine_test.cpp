@@ -39,6 +39,8 @@ constexpr Rgb kYellow{255, 255, 0};
 // Wine takes longer than Linux to start a program and to end it.
 constexpr auto kStartLimit = 30s;
 constexpr auto kEndLimit = 10s;
+// How often a test looks at the window while it waits for a picture.
+constexpr auto kLookInterval = 10ms;
 
 constexpr int kWidthPx = 640;
 constexpr int kHeightPx = 480;
@@ -160,14 +162,25 @@ class WineWindow : public ::testing::Test {
     return *window;
   }
 
-  // Presses a key with xdotool, holds it for two of the window's frames and
-  // lets it go; the window once the frames after the release are shown.
-  std::vector<Rgb> Tap(Window window, const std::string& key) {
+  // Presses a key with xdotool and holds it until the window shows what it
+  // did (the region drawn), or for the frames' limit; the window then, once
+  // the key is let go. A screen that stands still shows nothing else, so the
+  // picture is awaited rather than a count of frames.
+  std::vector<Rgb> Tap(Window window, const std::string& key, const Region& shown) {
     Xdotool("keydown", key);
-    x_.WaitForPresents(window, 2);
+    const auto end = Clock::now() + e2e::kFramesLimit;
+    std::vector<Rgb> pixels = x_.Capture(window);
+    while (!Drawn(pixels, shown) && Clock::now() < end) {
+      std::this_thread::sleep_for(kLookInterval);
+      pixels = x_.Capture(window);
+    }
     Xdotool("keyup", key);
-    x_.WaitForPresents(window, 2);
-    return x_.Capture(window);
+    return pixels;
+  }
+  // A key that shows nothing.
+  void Tap(const std::string& key) {
+    Xdotool("keydown", key);
+    Xdotool("keyup", key);
   }
 
   void Xdotool(const std::string& action, const std::string& key) {
@@ -229,8 +242,7 @@ TEST_F(WineWindow, OpensAWindowTitledDxLibWithA640x480Client) {
   const XWindowAttributes attributes = x_.Attributes(window);
   EXPECT_EQ(attributes.width, kWidthPx);
   EXPECT_EQ(attributes.height, kHeightPx);
-  x_.WaitForPresents(window, 2);
-  const auto pixels = x_.Capture(window);
+  const auto pixels = x_.Capture(window);  // the menu's one frame was shown
   EXPECT_TRUE(Drawn(pixels, kTitle));
   EXPECT_TRUE(Drawn(pixels, kCursorOnGame));
 }
@@ -288,28 +300,26 @@ TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
   // window's menu loop, which holds the game still, had the host not
   // refused it; Wine's does not hold it either way, so this shows only that
   // the frames go on.)
-  Tap(window, "alt");
-  Tap(window, "F10");
-  auto pixels = Tap(window, "Down");
+  Tap("alt");
+  Tap("F10");
+  auto pixels = Tap(window, "Down", kCursorOnTutorial);
   EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
   EXPECT_FALSE(Drawn(pixels, kCursorOnGame));
-  pixels = Tap(window, "Return");
+  pixels = Tap(window, "Return", kTutorialHeading);
   EXPECT_TRUE(Drawn(pixels, kTutorialHeading));
   EXPECT_FALSE(Drawn(pixels, kTitle));
-  pixels = Tap(window, "Escape");
+  pixels = Tap(window, "Escape", kTitle);
   EXPECT_TRUE(Drawn(pixels, kTitle));
   EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
-  pixels = Tap(window, "Up");
+  pixels = Tap(window, "Up", kCursorOnGame);
   EXPECT_TRUE(Drawn(pixels, kCursorOnGame));
-  pixels = Tap(window, "Return");
+  pixels = Tap(window, "Return", StarInColumn(kStartColumn));
   EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn)));
   // A move to the next column takes 16 frames.
-  Tap(window, "Right");
-  x_.WaitForPresents(window, 20);
-  pixels = x_.Capture(window);
+  pixels = Tap(window, "Right", StarInColumn(kStartColumn + 1));
   EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn + 1)));
   EXPECT_FALSE(Drawn(pixels, StarInColumn(kStartColumn)));
-  pixels = Tap(window, "Escape");
+  pixels = Tap(window, "Escape", kTitle);
   EXPECT_TRUE(Drawn(pixels, kTitle));
 }
 
@@ -380,7 +390,7 @@ TEST_F(WineWindow, AClosedWindowEndsTheGameWithStatusZeroActiveOrNot) {
       const Window window = Start();
       ASSERT_NE(window, 0u);
       if (c.inGame) {
-        Tap(window, "Return");
+        Tap(window, "Return", StarInColumn(kStartColumn));
       }
       if (c.inactive) {
         x_.Focus(other);
@@ -419,11 +429,10 @@ TEST_F(WineWindow, ASecondStartEndsAtOnceOpeningNoWindowAndBringsTheFirstForward
   EXPECT_EQ(maps, 0) << "the second start showed a window";
   EXPECT_EQ(x_.WindowsTitled("DxLib").size(), 1u);
 
-  // The first game is active again and draws; Wine leaves the keyboard's
-  // focus to the window manager, as the test is here.
-  x_.WaitForPresents(first, 2);
+  // The first game is active again; Wine leaves the keyboard's focus to
+  // the window manager, as the test is here.
   x_.Focus(first);
-  const auto pixels = Tap(first, "Down");
+  const auto pixels = Tap(first, "Down", kCursorOnTutorial);
   EXPECT_TRUE(Drawn(pixels, kCursorOnTutorial));
   EXPECT_TRUE(game_->Running());
 }
@@ -431,7 +440,7 @@ TEST_F(WineWindow, ASecondStartEndsAtOnceOpeningNoWindowAndBringsTheFirstForward
 TEST_F(WineWindow, AnInactiveWindowDrawsNoFramesAndGoesOnWhenActiveAgain) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  Tap(window, "Return");  // the game, whose time text changes every frame
+  Tap(window, "Return", StarInColumn(kStartColumn));  // the game: its time changes every frame
   const Window other = x_.CreateOtherWindow();
   constexpr auto kWatched = 2s;
   constexpr auto kMostCpuWhileWatched = 40ms;
@@ -484,7 +493,7 @@ TEST_F(WineWindow, RunsAtSixtyFramesPerSecond) {
   constexpr std::size_t kMostInSpan = kSpanMs * 60 / 1000 + 8;
   const Window window = Start();
   ASSERT_NE(window, 0u);
-  Tap(window, "Return");
+  Tap(window, "Return", StarInColumn(kStartColumn));
   const std::size_t from = x_.Presents(window).size();
   std::this_thread::sleep_for(kMeasured);
   const std::vector<unsigned long> all = x_.Presents(window);
