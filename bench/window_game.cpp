@@ -1,11 +1,20 @@
-// The real game with probes, for the window benchmarks: it enters the game
-// screen, measures a span of seconds there, closes itself and prints one line
-// of figures. Only the probes differ from the shipped program.
+// The real game with probes, for the window benchmarks: it opens a screen
+// (the game screen unless told), measures a span of seconds there, closes
+// itself and prints one line of figures. Only the probes differ from the
+// shipped program. MINIGAME_BENCH_WHOLE=1 draws and sends every frame whole,
+// as the kit did before it sent only what changed, for a measure of both
+// side by side.
 //
-//   minigame-bench-window SECONDS
+// On the menu it also moves the cursor twice a second and measures how
+// long the change takes to be shown: from the key's event to the return of
+// the present that carries it (SDL's X11 present waits for the server);
+// "still" is the menu without keys.
+//
+//   minigame-bench-window SECONDS [game|menu|still|tutorial]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -16,23 +25,50 @@
 namespace {
 
 constexpr int kEnterFrame = 30;
-constexpr int kMeasureFromFrame = 90;  // a second into the game
+constexpr int kMeasureFromFrame = 90;  // a second into the screen
+constexpr int kKeyEveryFrames = 30;
+
+void Tap(int frame, int at, int scanCode) {
+  if (frame == at || frame == at + 1) {
+    kit::PushKeyEvent(scanCode, frame == at);
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const std::string screen = argc > 2 ? argv[2] : "game";
+  if (screen != "game" && screen != "menu" && screen != "still" && screen != "tutorial") {
+    std::fprintf(stderr, "usage: minigame-bench-window SECONDS [game|menu|still|tutorial]\n");
+    return 2;
+  }
+  const char* whole = std::getenv("MINIGAME_BENCH_WHOLE");
+  kit::SetDamageTracking(whole == nullptr || std::string(whole) != "1");
   const int lastFrame = kMeasureFromFrame + seconds * 60;
   double startupMs = -1;
   double cpuAtStart = 0;
   std::vector<std::int64_t> presents;
   presents.reserve(lastFrame + 1);
+  std::int64_t keyAt = 0;  // a key whose change is not shown yet
+  std::vector<double> keyMs;
   kit::SetInstanceLockName("minigame-bench-window-" + std::to_string(getpid()));
   kit::SetFrameHooks({
       .beforeEvents =
           [&](int frame) {
-            if (frame == kEnterFrame || frame == kEnterFrame + 1) {
-              kit::PushKeyEvent(kScanReturn, frame == kEnterFrame);
+            if (screen == "tutorial") {
+              Tap(frame, kEnterFrame - 10, kScanDown);
+            }
+            const bool movesCursor = screen == "menu" && frame >= kMeasureFromFrame;
+            if (screen == "game" || screen == "tutorial") {
+              Tap(frame, kEnterFrame, kScanReturn);
+            } else if (movesCursor && frame % kKeyEveryFrames == 0) {
+              const bool down = frame / kKeyEveryFrames % 2 == 0;
+              kit::PushKeyEvent(down ? kScanDown : kScanUp, true);
+              keyAt = bench::NowNs();
+            } else if (movesCursor && frame % kKeyEveryFrames == 2) {
+              kit::PushKeyEvent(kScanDown, false);
+              kit::PushKeyEvent(kScanUp, false);
             }
             if (frame == kMeasureFromFrame) {
               cpuAtStart = bench::CpuSeconds();
@@ -49,6 +85,10 @@ int main(int argc, char** argv) {
             }
             if (frame >= kMeasureFromFrame) {
               presents.push_back(bench::NowNs());
+              if (keyAt != 0 && !kit::LastDamage().empty()) {
+                keyMs.push_back(static_cast<double>(presents.back() - keyAt) / 1e6);
+                keyAt = 0;
+              }
             }
           },
   });
@@ -60,5 +100,9 @@ int main(int argc, char** argv) {
   bench::WindowFigures f = bench::FiguresOf(presents, bench::CpuSeconds() - cpuAtStart);
   f.startupMs = startupMs;
   bench::Print(f);
+  if (!keyMs.empty()) {
+    std::printf("key_shown_p50_ms=%.1f key_shown_max_ms=%.1f keys=%zu\n",
+                bench::Percentile(keyMs, 50), bench::Percentile(keyMs, 100), keyMs.size());
+  }
   return kit::ExitStatus();
 }

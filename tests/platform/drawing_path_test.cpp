@@ -32,6 +32,20 @@ TEST_F(KitTest, SdlsHintsChooseTheRenderer) {
   }
 }
 
+TEST(DrawingPath, DisplaysAcrossALinkAreToldFromLocalOnes) {
+  struct Case {
+    const char* display;
+    bool acrossALink;
+  };
+  for (const Case& c :
+       {Case{":0", false}, Case{":1.0", false}, Case{"unix:0", false},
+        Case{"/tmp/launch-x/org.x:0", false}, Case{"", false}, Case{"localhost:10.0", true},
+        Case{"127.0.0.1:3", true}, Case{"thin-client.lan:0", true}, Case{"[::1]:0", true}}) {
+    EXPECT_EQ(kit::DisplayIsAcrossALink(c.display), c.acrossALink) << c.display;
+  }
+  EXPECT_FALSE(kit::DisplayIsAcrossALink(nullptr));
+}
+
 // An X server of the test's own.
 class XvfbServer {
  public:

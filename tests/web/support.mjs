@@ -117,17 +117,20 @@ export async function closePages(browser) {
   await Promise.all((await browser.pages()).map((page) => page.close()));
 }
 
-// Makes the page record when each frame reaches its canvas (the web kit
-// shows a frame with one putImageData, and nothing else calls it), and when
-// each animation frame the browser ran began.
+// Makes the page record when each frame is shown (the game's
+// Module.onFrame; a frame that changed nothing puts nothing on the canvas,
+// and one that did puts a rectangle or a few), how many rectangles each
+// put, and when each animation frame the browser ran began.
 export async function recordFrames(page) {
   await page.evaluateOnNewDocument(() => {
     window.frameTimes = [];
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-      window.frameTimes.push(performance.now());
-      return put.apply(this, args);
-    };
+    window.framePuts = [];
+    window.Module = Object.assign(window.Module || {}, {
+      onFrame: (rectangles) => {
+        window.frameTimes.push(performance.now());
+        window.framePuts.push(rectangles);
+      },
+    });
     window.animationFrameTimes = [];
     const step = (start) => {
       window.animationFrameTimes.push(start);

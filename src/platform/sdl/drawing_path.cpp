@@ -44,6 +44,14 @@ bool HasUsableRenderNode() {
 
 }  // namespace
 
+bool DisplayIsAcrossALink(const char* display) {
+  if (display == nullptr || *display == '\0') {
+    return false;
+  }
+  const std::string_view name = display;
+  return name.front() != ':' && name.front() != '/' && name.substr(0, 5) != "unix:";
+}
+
 bool UseAcceleratedRenderer() {
   if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver != nullptr && *driver) {
     return std::strcmp(driver, "software") != 0;
@@ -54,7 +62,7 @@ bool UseAcceleratedRenderer() {
       framebuffer != nullptr && *framebuffer) {
     return std::strcmp(framebuffer, "0") != 0 && std::strcmp(framebuffer, "software") != 0;
   }
-  return HasUsableRenderNode();
+  return HasUsableRenderNode() && !DisplayIsAcrossALink(SDL_getenv("DISPLAY"));
 }
 
 }  // namespace kit

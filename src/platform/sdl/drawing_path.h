@@ -9,8 +9,16 @@ namespace kit {
 // desktops, Xvfb) OpenGL would be Mesa's software rasteriser, which costs
 // several times the CPU and memory of SDL's own software renderer drawing
 // straight into the window: the kit then uses that, and never loads OpenGL.
+// An X display across a link (ssh -X, a remote X desktop) is drawn on
+// through the window surface too, GPU or not: OpenGL there is indirect and
+// slow, while the surface sends only the rectangles a frame changed.
 // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION override the choice.
-// It looks at a few file names only: no driver is loaded to find out.
+// It looks at a few names only: no driver is loaded to find out.
 bool UseAcceleratedRenderer();
+
+// Whether an X display name (DISPLAY) names a server reached over the
+// network, even one on this machine ("localhost:10.0" of ssh -X), rather
+// than through a local socket (":0", "unix:0", a socket's path).
+bool DisplayIsAcrossALink(const char* display);
 
 }  // namespace kit

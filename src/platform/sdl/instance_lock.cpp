@@ -3,6 +3,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -207,6 +208,13 @@ void InstanceLock::Release() {
 }
 
 bool InstanceLock::AnswerRequests() {
+  // Called every frame, and nearly always with nothing waiting: a look
+  // costs far less than an accept, which makes a socket before it finds
+  // none to take.
+  pollfd waiting{fd_, POLLIN, 0};
+  if (fd_ < 0 || poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0) {
+    return false;
+  }
   bool asked = false;
   // As many as the backlog holds at most: connections that keep coming
   // while these are answered wait for the next call.

@@ -1,7 +1,9 @@
 // The browser side of the web host, written in JavaScript within the C++ by
 // EM_JS. The page's state lives in Module.kit and outlasts a session; a
 // page embeds the game by giving Module.canvas and Module.showMessage, and
-// may give Module.onStarted, called once the first frame is shown.
+// may give Module.onStarted, called once the first frame is shown, and
+// Module.onFrame, called as each frame is shown with the number of
+// rectangles of it put on the canvas (none when nothing changed).
 #include "platform/web/browser.h"
 
 #include <emscripten.h>
@@ -197,6 +199,9 @@ EM_JS(void, kit_browser_show, (const std::uint32_t* rgba, int width, int height,
     const top = HEAP32[at + 1];
     kit.context.putImageData(kit.image, 0, 0, left, top, HEAP32[at + 2] - left,
                              HEAP32[at + 3] - top);
+  }
+  if (Module.onFrame) {
+    Module.onFrame(count);
   }
   if (!kit.shown) {
     kit.shown = true;
