@@ -98,18 +98,20 @@ int main(int argc, char** argv) {
                 bench::Percentile(us, 90));
   } else {
     kit::FramePacer pacer(SDL_GetPerformanceFrequency(), 60, false);
-    const int lastFrame = kMeasureFromFrame + amount * 60;
+    bench::Span span(kMeasureFromFrame, amount);
+    bool measuring = false;
     double startupMs = -1;
     double cpuAtStart = 0;
     std::vector<std::int64_t> presents;
-    for (int frame = 0; frame <= lastFrame && EmptyFrame(drawing); ++frame) {
+    for (int frame = 0; !span.Over(frame) && EmptyFrame(drawing); ++frame) {
       if (startupMs < 0) {
         startupMs = bench::MsSinceLaunch();
       }
-      if (frame == kMeasureFromFrame) {
+      if (!measuring && span.Measures(frame)) {
+        measuring = true;
         cpuAtStart = bench::CpuSeconds();
       }
-      if (frame >= kMeasureFromFrame) {
+      if (measuring) {
         presents.push_back(bench::NowNs());
       }
       const Uint64 now = SDL_GetPerformanceCounter();

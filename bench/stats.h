@@ -98,6 +98,37 @@ inline WindowFigures FiguresOf(const std::vector<std::int64_t>& presents, double
   return figures;
 }
 
+// The span a window benchmark measures: from the frame given, or from a
+// second and a half after the start if the frames come slower than that
+// (a slow link), for the seconds given, or as many frames as fit in them.
+class Span {
+ public:
+  static constexpr std::int64_t kLeadNs = 1'500'000'000;
+
+  Span(int fromFrame, int seconds)
+      : fromFrame_(fromFrame), lastFrame_(fromFrame + seconds * 60), seconds_(seconds) {}
+
+  // Called at the start of each frame; true from the first measured one.
+  bool Measures(int frame) {
+    if (startNs_ == 0 && (frame >= fromFrame_ || NowNs() - launchNs_ >= kLeadNs)) {
+      startNs_ = NowNs();
+    }
+    return startNs_ != 0;
+  }
+  bool Over(int frame) const {
+    return frame > lastFrame_ ||
+           (startNs_ != 0 &&
+            NowNs() - startNs_ >= static_cast<std::int64_t>(seconds_) * 1'000'000'000);
+  }
+
+ private:
+  int fromFrame_;
+  int lastFrame_;
+  int seconds_;
+  std::int64_t launchNs_ = NowNs();
+  std::int64_t startNs_ = 0;
+};
+
 inline void Print(const WindowFigures& f) {
   std::printf(
       "startup_ms=%.1f cpu_per_s=%.4f fps=%.3f p1_ms=%.2f p50_ms=%.2f p99_ms=%.2f "

@@ -45,11 +45,12 @@ int main(int argc, char** argv) {
   }
   const char* whole = std::getenv("MINIGAME_BENCH_WHOLE");
   kit::SetDamageTracking(whole == nullptr || std::string(whole) != "1");
-  const int lastFrame = kMeasureFromFrame + seconds * 60;
+  bench::Span span(kMeasureFromFrame, seconds);
+  bool measuring = false;
   double startupMs = -1;
   double cpuAtStart = 0;
   std::vector<std::int64_t> presents;
-  presents.reserve(lastFrame + 1);
+  presents.reserve(static_cast<std::size_t>(kMeasureFromFrame + seconds * 60 + 1));
   std::int64_t keyAt = 0;  // a key whose change is not shown yet
   std::vector<double> keyMs;
   kit::SetInstanceLockName("minigame-bench-window-" + std::to_string(getpid()));
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
             if (screen == "tutorial") {
               Tap(frame, kEnterFrame - 10, kScanDown);
             }
-            const bool movesCursor = screen == "menu" && frame >= kMeasureFromFrame;
+            const bool started = !measuring && span.Measures(frame);
+            measuring = measuring || started;
+            const bool movesCursor = screen == "menu" && measuring;
             if (screen == "game" || screen == "tutorial") {
               Tap(frame, kEnterFrame, kScanReturn);
             } else if (movesCursor && frame % kKeyEveryFrames == 0) {
@@ -70,20 +73,20 @@ int main(int argc, char** argv) {
               kit::PushKeyEvent(kScanDown, false);
               kit::PushKeyEvent(kScanUp, false);
             }
-            if (frame == kMeasureFromFrame) {
+            if (started) {
               cpuAtStart = bench::CpuSeconds();
             }
-            if (frame > lastFrame) {
+            if (span.Over(frame)) {
               kit::RequestClose();
             }
           },
       .beforePresent = nullptr,
       .afterPresent =
-          [&](int frame) {
+          [&](int) {
             if (startupMs < 0) {
               startupMs = bench::MsSinceLaunch();
             }
-            if (frame >= kMeasureFromFrame) {
+            if (measuring) {
               presents.push_back(bench::NowNs());
               if (keyAt != 0 && !kit::LastDamage().empty()) {
                 keyMs.push_back(static_cast<double>(presents.back() - keyAt) / 1e6);

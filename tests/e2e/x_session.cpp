@@ -25,6 +25,12 @@ constexpr auto kPollInterval = 1ms;
 // Damage this close together is one frame's: the rectangles of a frame
 // reach the server in one go, and frames come 16 ms apart.
 constexpr unsigned long kSameFrameWithinMs = 4;
+// The last two digits of the game screen's time (frames), at 640 x 480: a
+// frame's rectangles lie apart, so one frame has one rectangle over them.
+constexpr int kTimeDigitsLeft = 146;
+constexpr int kTimeDigitsRight = 158;
+constexpr int kTimeDigitsTop = 24;
+constexpr int kTimeDigitsBottom = 32;
 constexpr auto kWindowPollInterval = 10ms;
 
 // The X errors of requests whose failure the caller handles (a window of
@@ -276,6 +282,11 @@ void XServer::Pump() {
       }
       watched.damaged = true;
       watched.lastDamage = damage.timestamp;
+      if (damage.area.x < kTimeDigitsRight && damage.area.x + damage.area.width > kTimeDigitsLeft &&
+          damage.area.y < kTimeDigitsBottom &&
+          damage.area.y + damage.area.height > kTimeDigitsTop) {
+        watched.gameScreenFrames.push_back(damage.timestamp);
+      }
     } else if (event.type == DestroyNotify) {
       const auto found = watched_.find(event.xdestroywindow.window);
       if (found != watched_.end()) {
@@ -289,6 +300,12 @@ const std::vector<unsigned long>& XServer::Presents(Window window) {
   Check("counting frames");
   Pump();
   return WatchedOf(window).presents;
+}
+
+const std::vector<unsigned long>& XServer::GameScreenFrames(Window window) {
+  Check("counting frames");
+  Pump();
+  return WatchedOf(window).gameScreenFrames;
 }
 
 void XServer::WaitForPresents(Window window, int count, std::chrono::milliseconds limit) {

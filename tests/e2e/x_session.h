@@ -57,6 +57,10 @@ class XServer {
   // as one or more rectangles that reach the server together; a frame that
   // changed nothing sends nothing and is not seen.
   const std::vector<unsigned long>& Presents(Window window);
+  // The frames of the game screen, one each however close together they
+  // come: the server's time of each rectangle over the time's last digits,
+  // which every frame there changes.
+  const std::vector<unsigned long>& GameScreenFrames(Window window);
   // Waits for the window to show count more frames after every request made
   // so far; throws if it does not within the limit or is destroyed.
   void WaitForPresents(Window window, int count, std::chrono::milliseconds limit = kFramesLimit);
@@ -94,6 +98,7 @@ class XServer {
  private:
   struct Watched {
     std::vector<unsigned long> presents;
+    std::vector<unsigned long> gameScreenFrames;
     unsigned long lastDamage = 0;  // the server's time of the last rectangle
     bool damaged = false;          // since it was watched
     bool destroyed = false;

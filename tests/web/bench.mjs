@@ -1,10 +1,14 @@
 // The page's start-up, beside an empty build's on the same page: what a
 // player's browser transfers (gzip, as the test server sends it) and the
-// time from navigation to the first frame on the canvas. Prints figures;
-// asserts nothing. Run by scripts/test-web.sh --bench.
+// time from navigation to the first frame on the canvas. Then the CPU of
+// all of a browser's processes playing the game, on the menu and on the
+// game screen, beside another browser showing a page that puts its whole
+// canvas every animation frame, side by side. Prints figures; asserts
+// nothing. Run by scripts/test-web.sh --bench.
 //
 //   node bench.mjs [LOADS]
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
@@ -89,3 +93,94 @@ console.log(`game: navigation to the menu's first frame, median: ${
     median(game.secondFrames).toFixed(1)} ms`);
 console.log(`first frame, game − empty build: ${
     (median(game.firstFrames) - median(floor.firstFrames)).toFixed(1)} ms`);
+
+// --- CPU beside a page that puts its whole canvas every frame --------------
+
+const kCpuSpanMs = 15000;
+const kSettleMs = 2000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Every process descended from the given one (a browser's renderers, its
+// GPU and utility processes).
+function processTree(root) {
+  const children = new Map();
+  for (const name of fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(name)]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [root];
+  for (let i = 0; i < tree.length; ++i) {
+    tree.push(...(children.get(tree[i]) ?? []));
+  }
+  return tree;
+}
+
+// The run time so far, in nanoseconds, of every thread of the processes.
+function cpuNs(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+function fullCanvasPage() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-full-canvas-'));
+  fs.writeFileSync(path.join(dir, 'index.html'), `<!doctype html>
+<canvas id="canvas" width="640" height="480"></canvas>
+<script>
+  const context = document.getElementById('canvas').getContext('2d');
+  const image = new ImageData(640, 480);
+  let frame = 0;
+  const step = () => {
+    image.data.fill(++frame % 2, 0, 4);
+    context.putImageData(image, 0, 0);
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);
+</script>`);
+  return dir;
+}
+
+async function cpuBeside(keys) {
+  const fullCanvas = fullCanvasPage();
+  const [gameServer, floorServer] = [await startServer(shippedSite), await startServer(fullCanvas)];
+  const [gameBrowser, floorBrowser] = [await launchBrowser(), await launchBrowser()];
+  const game = await gameBrowser.newPage();
+  await recordFrames(game);
+  await game.goto(gameServer.url);
+  await waitInPage(game, () => window.frameTimes.length > 0, 10000);
+  for (const key of keys) {
+    await game.keyboard.press(key);
+  }
+  const floor = await floorBrowser.newPage();
+  await floor.goto(floorServer.url);
+  await sleep(kSettleMs);
+  const pids = [processTree(gameBrowser.process().pid), processTree(floorBrowser.process().pid)];
+  const before = pids.map(cpuNs);
+  await sleep(kCpuSpanMs);
+  const used = pids.map((tree, i) => cpuNs(tree) - before[i]);
+  await Promise.all([gameBrowser.close(), floorBrowser.close()]);
+  await Promise.all([gameServer.close(), floorServer.close()]);
+  fs.rmSync(fullCanvas, {recursive: true, force: true});
+  return {game: used[0], floor: used[1]};
+}
+
+const percent = (ns) => (ns / 1e7 / (kCpuSpanMs / 1000)).toFixed(2) + ' %';
+console.log(`CPU of all the browser's processes over ${kCpuSpanMs / 1000} s, beside a page that ` +
+            'puts its whole canvas every animation frame:');
+for (const [screen, keys] of [['title menu', []], ['game screen', ['Enter']]]) {
+  const {game: g, floor: f} = await cpuBeside(keys);
+  console.log(`  ${screen}: game ${percent(g)}, full canvas ${percent(f)}, ×${(g / f).toFixed(2)}`);
+}

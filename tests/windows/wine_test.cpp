@@ -168,13 +168,22 @@ class WineWindow : public ::testing::Test {
   // picture is awaited rather than a count of frames.
   std::vector<Rgb> Tap(Window window, const std::string& key, const Region& shown) {
     Xdotool("keydown", key);
+    const std::vector<Rgb> pixels =
+        LookUntil(window, [&](const std::vector<Rgb>& p) { return Drawn(p, shown); });
+    Xdotool("keyup", key);
+    return pixels;
+  }
+
+  // The window once it shows what the test waits for, or after the frames'
+  // limit.
+  std::vector<Rgb> LookUntil(Window window,
+                             const std::function<bool(const std::vector<Rgb>&)>& shows) {
     const auto end = Clock::now() + e2e::kFramesLimit;
     std::vector<Rgb> pixels = x_.Capture(window);
-    while (!Drawn(pixels, shown) && Clock::now() < end) {
+    while (!shows(pixels) && Clock::now() < end) {
       std::this_thread::sleep_for(kLookInterval);
       pixels = x_.Capture(window);
     }
-    Xdotool("keyup", key);
     return pixels;
   }
   // A key that shows nothing.
@@ -315,8 +324,12 @@ TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
   EXPECT_TRUE(Drawn(pixels, kCursorOnGame));
   pixels = Tap(window, "Return", StarInColumn(kStartColumn));
   EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn)));
-  // A move to the next column takes 16 frames.
-  pixels = Tap(window, "Right", StarInColumn(kStartColumn + 1));
+  // A move to the next column takes 16 frames: the star is there once it
+  // has left its column.
+  Tap(window, "Right", StarInColumn(kStartColumn + 1));
+  pixels = LookUntil(window, [](const std::vector<Rgb>& p) {
+    return !Drawn(p, StarInColumn(kStartColumn)) && Drawn(p, StarInColumn(kStartColumn + 1));
+  });
   EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn + 1)));
   EXPECT_FALSE(Drawn(pixels, StarInColumn(kStartColumn)));
   pixels = Tap(window, "Escape", kTitle);
@@ -494,9 +507,9 @@ TEST_F(WineWindow, RunsAtSixtyFramesPerSecond) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
   Tap(window, "Return", StarInColumn(kStartColumn));
-  const std::size_t from = x_.Presents(window).size();
+  const std::size_t from = x_.GameScreenFrames(window).size();
   std::this_thread::sleep_for(kMeasured);
-  const std::vector<unsigned long> all = x_.Presents(window);
+  const std::vector<unsigned long> all = x_.GameScreenFrames(window);
   ASSERT_GT(all.size(), from + 2);
   // The server's clock is 32 bits of milliseconds, and wraps.
   std::vector<double> times{0};
