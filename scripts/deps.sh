@@ -36,14 +36,19 @@ install_missing() {
 
 # What building and running the game needs.
 # The font and SDL2_ttf are needed only while building: the glyphs are
-# rasterised then.
-GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic)
+# rasterised then; so are rsvg-convert and zlib, which draw the window's icon.
+GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic librsvg2-bin
+  zlib1g-dev)
 # What the tests need beyond that.
 TEST_PACKAGES=(libgtest-dev pkg-config xvfb libx11-dev libxtst-dev libxdamage-dev
   librsvg2-bin desktop-file-utils appstream valgrind mandoc)
 # What building and checking the Debian package needs beyond its own
 # Build-Depends (which scripts/test-deb.sh installs from debian/control).
-DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian)
+DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian autopkgtest)
+# What checking that two builds give the same bytes (scripts/test-reproducible.sh)
+# needs beyond that, and beyond WEB_PACKAGES: Debian's reprotest, which builds
+# twice under varied surroundings.
+REPRO_PACKAGES=(reprotest faketime)
 # What building the game for the browser (scripts/web.sh) and testing it in
 # a real browser (scripts/test-web.sh) need. Node and npm come with
 # emscripten's dependencies or from elsewhere; test-web.sh checks for them.
