@@ -48,7 +48,7 @@ DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian autopkgtest)
 # What checking that two builds give the same bytes (scripts/test-reproducible.sh)
 # needs beyond that, and beyond WEB_PACKAGES: Debian's reprotest, which builds
 # twice under varied surroundings.
-REPRO_PACKAGES=(reprotest faketime)
+REPRO_PACKAGES=(reprotest faketime diffoscope-minimal)
 # What building the game for the browser (scripts/web.sh) and testing it in
 # a real browser (scripts/test-web.sh) need. Node and npm come with
 # emscripten's dependencies or from elsewhere; test-web.sh checks for them.

@@ -40,7 +40,8 @@ folder="minigame-windows-x64"
 rm -rf "${out:?}/$folder" "$out/$folder.zip"
 mkdir -p "$out/$folder"
 cp "$cross/minigame.exe" "$out/$folder/minigame.exe"
-version="$(sed -n 's/^project(minigame VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+# The version, from the newest entry of debian/changelog, where it is held.
+version="$(sed -n '1s/^minigame (\([0-9.]*\)).*/\1/p' "$root/debian/changelog")"
 # Notepad reads either line ending; older editors on Windows only CRLF.
 sed "s/@VERSION@/$version/; s/$/\r/" "$root/packaging/windows/README.txt" > "$out/$folder/README.txt"
 sed 's/$/\r/' "$root/LICENSE" > "$out/$folder/LICENSE.txt"
