@@ -1,12 +1,12 @@
 // Opening and closing the window: the SDL host's Open, Close and Say.
 //
 // Open takes the instance lock (a second game opens nothing), opens the
-// display and a window for the drawing path it chooses, and finds where the
-// picture is drawn. The window is created hidden, ready for what it will be
-// drawn with, and shown once everything can draw, so it appears once and
-// keeps its id from its first map on; a start that fails shows nothing.
-// Every failure is one line on stderr that names the cause and what to
-// install or do.
+// display and a window for the drawing path it chooses, gives the window the
+// game's icon, and finds where the picture is drawn. The window is created
+// hidden, ready for what it will be drawn with, and shown once everything
+// can draw, so it appears once and keeps its id from its first map on; a
+// start that fails shows nothing. Every failure is one line on stderr that
+// names the cause and what to install or do.
 #include <SDL.h>
 
 #include <cstdio>
