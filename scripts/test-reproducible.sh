@@ -61,12 +61,11 @@ if [ "$deb" = yes ]; then
     "${AS_ROOT[@]}" apt-get update -q > /dev/null
     "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q "$src" > /dev/null
   fi
-  run deb --source-root "$src" \
-    --build-command 'dpkg-buildpackage -b -us -uc > /dev/null' '../*.deb' -- null
+  run deb --build-command 'dpkg-buildpackage -b -us -uc > /dev/null' "$src" '../*.deb' -- null
 fi
 
 if [ "$web" = yes ]; then
   install_missing "${WEB_PACKAGES[@]}" librsvg2-bin zip
-  run web --source-root "$src" \
-    --build-command 'scripts/web.sh --build-only --zip > /dev/null' 'build/web/*' -- null
+  run web --build-command 'scripts/web.sh --build-only --zip > /dev/null' "$src" 'build/web/*' \
+    -- null
 fi
