@@ -18,6 +18,21 @@ configure_release() {
     -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF "$@"
 }
 
+# The time the sources carry, as touch -d takes it: SOURCE_DATE_EPOCH where
+# it is set (a build of a copy without git's history), else the last
+# commit's. What is packed carries it, so that the same sources give the
+# same bytes.
+sources_time() {
+  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    echo "@$SOURCE_DATE_EPOCH"
+  elif epoch="$(git -C "$(dirname "${BASH_SOURCE[0]}")" log -1 --format=%ct 2> /dev/null)"; then
+    echo "@$epoch"
+  else
+    echo "no SOURCE_DATE_EPOCH and no commit to take the time of the sources from" >&2
+    return 1
+  fi
+}
+
 install_missing() {
   local missing=()
   local package

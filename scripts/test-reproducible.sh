@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# Checks that the same sources give the same bytes: the Debian package, and
-# the browser's folder with its zip, each built twice by Debian's reprotest
+# Checks that the same sources give the same bytes: the Debian package, the
+# browser's folder with its zip, and the Windows zip, each built twice by
+# Debian's reprotest
 # from a copy of the committed tree (HEAD), the second time in another
 # folder, with another umask, locale, time zone, clock, home, PATH, kernel
-# name, CPU count and environment. The Windows zip's own check is in
-# tests/windows. It takes a while (four builds): scripts/test.sh does not
-# run it.
-#   --deb  only the Debian package
-#   --web  only the browser's folder and zip
+# name, CPU count and environment. It takes a while (six builds):
+# scripts/test.sh does not run it.
+#   --deb      only the Debian package
+#   --web      only the browser's folder and zip
+#   --windows  only the Windows zip
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
 
 deb=yes
 web=yes
+windows=yes
 for option in "$@"; do
   case "$option" in
-    --deb) web=no ;;
-    --web) deb=no ;;
-    *) echo "usage: $0 [--deb | --web]" >&2; exit 2 ;;
+    --deb) web=no; windows=no ;;
+    --web) deb=no; windows=no ;;
+    --windows) deb=no; web=no ;;
+    *) echo "usage: $0 [--deb | --web | --windows]" >&2; exit 2 ;;
   esac
 done
 
@@ -29,7 +32,8 @@ rm -rf "$out"
 mkdir -p "$src"
 git -C "$root" archive HEAD | tar -C "$src" -xf -
 # The time the sources carry, for what does not take it from
-# debian/changelog as dpkg-buildpackage does (the zip's entries).
+# debian/changelog as dpkg-buildpackage does (the zips' entries): the copy
+# has no history.
 SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH
 
@@ -68,4 +72,10 @@ if [ "$web" = yes ]; then
   install_missing "${WEB_PACKAGES[@]}" librsvg2-bin zip
   run web --build-command 'scripts/web.sh --build-only --zip > /dev/null' "$src" 'build/web/*' \
     -- null
+fi
+
+if [ "$windows" = yes ]; then
+  install_missing "${WINDOWS_PACKAGES[@]}"
+  run windows --build-command 'scripts/windows.sh > /dev/null' "$src" \
+    'build/windows/minigame-windows-x64.zip' -- null
 fi

@@ -62,12 +62,7 @@ if [ "$zip" = yes ]; then
   # the time of the sources (SOURCE_DATE_EPOCH, else the last commit's) and
   # plain modes, and nothing else of this machine (-X: no owner, no access
   # times), so that the same sources give the same zip.
-  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
-    stamp="@$SOURCE_DATE_EPOCH"
-  else
-    stamp="@$(git -C "$root" log -1 --format=%ct)" ||
-      { echo "no SOURCE_DATE_EPOCH and no commit to take the zip's time from" >&2; exit 1; }
-  fi
+  stamp="$(sources_time)"
   packed="$root/build/h-web/zip"
   rm -rf "$packed"
   cp -r "$site" "$packed"

@@ -32,9 +32,9 @@ cmake -S "$root" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/src/platform/win32/to
   -DMINIGAME_WERROR="$werror" > /dev/null
 cmake --build "$cross" -j 2 --target minigame minigame_font_licence
 
-# The folder a player unzips. Its files carry the last commit's time and
-# nothing else of this machine (-X: no owner, no access times), so that the
-# same sources give the same zip.
+# The folder a player unzips. Its files carry the sources' time and plain
+# modes, and nothing else of this machine (-X: no owner, no access times),
+# so that the same sources give the same zip.
 out="$root/build/windows"
 folder="minigame-windows-x64"
 rm -rf "${out:?}/$folder" "$out/$folder.zip"
@@ -47,7 +47,10 @@ sed "s/@VERSION@/$version/; s/$/\r/" "$root/packaging/windows/README.txt" > "$ou
 sed 's/$/\r/' "$root/LICENSE" > "$out/$folder/LICENSE.txt"
 sed 's/$/\r/' "$cross/LICENSE-IPAfont.txt" > "$out/$folder/LICENSE-IPAfont.txt"
 export TZ=UTC
-stamp="$(git -C "$root" log -1 --date=format-local:'%Y-%m-%d %H:%M:%S' --format=%cd)"
+stamp="$(sources_time)"
+# Modes of their own, not what the umask left.
+chmod 644 "$out/$folder"/*
+chmod 755 "$out/$folder/minigame.exe"
 touch -d "$stamp" "$out/$folder" "$out/$folder"/*
 (cd "$out" && zip -q -X -D "$folder.zip" "$folder/minigame.exe" "$folder/README.txt" \
   "$folder/LICENSE.txt" "$folder/LICENSE-IPAfont.txt")
