@@ -3,9 +3,9 @@
 # from a copy of the committed tree (HEAD), checks it with lintian, installs it
 # with apt-get, runs its autopkgtest (debian/tests) on this machine, starts
 # the installed game under Xvfb through its desktop entry's Exec and closes
-# it, then removes the package again. It changes the machine's installed packages, so
-# continuous integration runs it, not scripts/test.sh. Run scripts/test.sh
-# first: it builds the test that starts the installed game.
+# it, then removes the package again. It changes the machine's installed
+# packages, so continuous integration runs it, not scripts/test.sh. Run
+# scripts/test.sh first: it builds the test that starts the installed game.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
