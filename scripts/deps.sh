@@ -18,6 +18,21 @@ configure_release() {
     -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF "$@"
 }
 
+# The time the sources carry, as touch -d takes it: SOURCE_DATE_EPOCH where
+# it is set (a build of a copy without git's history), else the last
+# commit's. What is packed carries it, so that the same sources give the
+# same bytes.
+sources_time() {
+  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    echo "@$SOURCE_DATE_EPOCH"
+  elif epoch="$(git -C "$(dirname "${BASH_SOURCE[0]}")" log -1 --format=%ct 2> /dev/null)"; then
+    echo "@$epoch"
+  else
+    echo "no SOURCE_DATE_EPOCH and no commit to take the time of the sources from" >&2
+    return 1
+  fi
+}
+
 install_missing() {
   local missing=()
   local package
@@ -36,14 +51,19 @@ install_missing() {
 
 # What building and running the game needs.
 # The font and SDL2_ttf are needed only while building: the glyphs are
-# rasterised then.
-GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic)
+# rasterised then; so are rsvg-convert and zlib, which draw the window's icon.
+GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic librsvg2-bin
+  zlib1g-dev)
 # What the tests need beyond that.
 TEST_PACKAGES=(libgtest-dev pkg-config xvfb libx11-dev libxtst-dev libxdamage-dev
   librsvg2-bin desktop-file-utils appstream valgrind mandoc)
 # What building and checking the Debian package needs beyond its own
 # Build-Depends (which scripts/test-deb.sh installs from debian/control).
-DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian)
+DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian autopkgtest)
+# What checking that two builds give the same bytes (scripts/test-reproducible.sh)
+# needs beyond that, and beyond WEB_PACKAGES: Debian's reprotest, which builds
+# twice under varied surroundings.
+REPRO_PACKAGES=(reprotest faketime diffoscope-minimal)
 # What building the game for the browser (scripts/web.sh) and testing it in
 # a real browser (scripts/test-web.sh) need. Node and npm come with
 # emscripten's dependencies or from elsewhere; test-web.sh checks for them.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package as Debian builds it (dpkg-buildpackage, debhelper)
 # from a copy of the committed tree (HEAD), checks it with lintian, installs it
-# with apt-get, starts the installed game under Xvfb and closes it, then
-# removes the package again. It changes the machine's installed packages, so
-# continuous integration runs it, not scripts/test.sh. Run scripts/test.sh
-# first: it builds the test that starts the installed game.
+# with apt-get, runs its autopkgtest (debian/tests) on this machine, starts
+# the installed game under Xvfb through its desktop entry's Exec and closes
+# it, then removes the package again. It changes the machine's installed
+# packages, so continuous integration runs it, not scripts/test.sh. Run
+# scripts/test.sh first: it builds the test that starts the installed game.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
@@ -41,6 +42,14 @@ echo "lintian $changes"
 lintian --display-info --fail-on error,warning,info --suppress-tags "$allowed_lintian_tags" \
   "$changes"
 lintian --fail-on none --tags "$allowed_lintian_tags" "$changes" | sed 's/^/allowed: /'
+
+# The package's own tests (debian/tests), as Debian's CI runs them: on the
+# installed package, here on this machine (autopkgtest's null server), which
+# installs the package and the tests' dependencies.
+echo "autopkgtest $deb"
+autopkgtest --output-dir "$out/autopkgtest" "$deb" "$src" -- null > "$out/autopkgtest.log" 2>&1 ||
+  { tail -n 60 "$out/autopkgtest.log"; exit 1; }
+sed 's/^/autopkgtest: /' "$out/autopkgtest/summary"
 
 echo "Installing $deb"
 "${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > /dev/null

@@ -32,21 +32,25 @@ cmake -S "$root" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/src/platform/win32/to
   -DMINIGAME_WERROR="$werror" > /dev/null
 cmake --build "$cross" -j 2 --target minigame minigame_font_licence
 
-# The folder a player unzips. Its files carry the last commit's time and
-# nothing else of this machine (-X: no owner, no access times), so that the
-# same sources give the same zip.
+# The folder a player unzips. Its files carry the sources' time and plain
+# modes, and nothing else of this machine (-X: no owner, no access times),
+# so that the same sources give the same zip.
 out="$root/build/windows"
 folder="minigame-windows-x64"
 rm -rf "${out:?}/$folder" "$out/$folder.zip"
 mkdir -p "$out/$folder"
 cp "$cross/minigame.exe" "$out/$folder/minigame.exe"
-version="$(sed -n 's/^project(minigame VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+# The version, from the newest entry of debian/changelog, where it is held.
+version="$(sed -n '1s/^minigame (\([0-9.]*\)).*/\1/p' "$root/debian/changelog")"
 # Notepad reads either line ending; older editors on Windows only CRLF.
 sed "s/@VERSION@/$version/; s/$/\r/" "$root/packaging/windows/README.txt" > "$out/$folder/README.txt"
 sed 's/$/\r/' "$root/LICENSE" > "$out/$folder/LICENSE.txt"
 sed 's/$/\r/' "$cross/LICENSE-IPAfont.txt" > "$out/$folder/LICENSE-IPAfont.txt"
 export TZ=UTC
-stamp="$(git -C "$root" log -1 --date=format-local:'%Y-%m-%d %H:%M:%S' --format=%cd)"
+stamp="$(sources_time)"
+# Modes of their own, not what the umask left.
+chmod 644 "$out/$folder"/*
+chmod 755 "$out/$folder/minigame.exe"
 touch -d "$stamp" "$out/$folder" "$out/$folder"/*
 (cd "$out" && zip -q -X -D "$folder.zip" "$folder/minigame.exe" "$folder/README.txt" \
   "$folder/LICENSE.txt" "$folder/LICENSE-IPAfont.txt")

@@ -46,8 +46,9 @@ const kTypes = {
 // Serves the files of dir on 127.0.0.1 on a free port, gzip-compressed for a
 // browser that asks for it, as a static host does. setReachable(false)
 // makes it drop every request unanswered, as a network that is gone;
-// requests counts every request that reached it, answered or not.
-export async function startServer(dir) {
+// requests counts every request that reached it, answered or not. Every
+// answer carries the headers given, if any.
+export async function startServer(dir, {headers: extraHeaders = {}} = {}) {
   let reachable = true;
   let requests = 0;
   const server = http.createServer((request, response) => {
@@ -63,7 +64,8 @@ export async function startServer(dir) {
       return;
     }
     let body = fs.readFileSync(file);
-    const headers = {'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream'};
+    const headers = {'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream',
+                     ...extraHeaders};
     if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
       body = zlib.gzipSync(body, {level: 9});
       headers['Content-Encoding'] = 'gzip';

@@ -1,12 +1,12 @@
 // Opening and closing the window: the SDL host's Open, Close and Say.
 //
 // Open takes the instance lock (a second game opens nothing), opens the
-// display and a window for the drawing path it chooses, and finds where the
-// picture is drawn. The window is created hidden, ready for what it will be
-// drawn with, and shown once everything can draw, so it appears once and
-// keeps its id from its first map on; a start that fails shows nothing.
-// Every failure is one line on stderr that names the cause and what to
-// install or do.
+// display and a window for the drawing path it chooses, gives the window the
+// game's icon, and finds where the picture is drawn. The window is created
+// hidden, ready for what it will be drawn with, and shown once everything
+// can draw, so it appears once and keeps its id from its first map on; a
+// start that fails shows nothing. Every failure is one line on stderr that
+// names the cause and what to install or do.
 #include <SDL.h>
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "platform/sdl/drawing_path.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/host_state.h"
+#include "platform/sdl/window_icon.h"
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
@@ -112,6 +113,20 @@ WindowHandle CreateWindow() {
                                        kPictureWidthPx, kPictureHeightPx, mode));
 }
 
+// The game's star in the task bar and the window switcher, from pixels built
+// into the program. An icon that cannot be set leaves the desktop's own.
+void SetIcon(SDL_Window* window) {
+  const WindowIcon& icon = kWindowIcon;
+  // SDL only reads the pixels, which it copies into the window's property.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(icon.rgba), icon.width,
+                                         icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+  }
+}
+
 // Vsync is the clock only where it truly waits for a refresh of about 60 Hz.
 bool VsyncHoldsFrameRate(SDL_Renderer* renderer, SDL_Window* window) {
   SDL_RendererInfo info{};
@@ -187,6 +202,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
                   "); run it in a desktop session, or under Xvfb (package xvfb)");
     return host::Opened::Failed;
   }
+  SetIcon(host.window.get());
   // Smaller, the window would cut the picture off.
   SDL_SetWindowMinimumSize(host.window.get(), kPictureWidthPx, kPictureHeightPx);
   // Hidden still, the window shows in full screen from its first frame.

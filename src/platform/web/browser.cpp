@@ -164,6 +164,10 @@ EM_ASYNC_JS(int, kit_browser_take_instance_lock, (const char* name, int length),
       resolve(lock ? 1 : 0);
       // Held until it is released, or the page goes away.
       return lock ? new Promise((release) => { kit.releaseLock = release; }) : undefined;
+    }).catch(() => {
+      // A context the browser refuses the lock (a sandboxed frame of a
+      // portal's) plays as one without it.
+      resolve(1);
     });
   });
 });

@@ -63,8 +63,14 @@
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest";
     document.head.appendChild(manifest);
-    if ("serviceWorker" in navigator && window.isSecureContext) {
-      navigator.serviceWorker.register("sw.js").catch(function () {});
+    // A frame the browser refuses a worker (a sandboxed one, a third-party
+    // one) throws at the mere look at it; the game plays on, online only.
+    try {
+      if ("serviceWorker" in navigator && window.isSecureContext) {
+        navigator.serviceWorker.register("sw.js").catch(function () {});
+      }
+    } catch (refused) {
+      // nothing kept
     }
   }
 })();
