@@ -55,7 +55,7 @@ TEST(InstalledGame, OpensItsWindowUnderItsAppIdPlaysAndClosesWithStatusZero) {
 
   // Enter opens the game: the title goes, the star stands in its row.
   x.Focus(*window);
-  x.Tap(*window, XK_Return);
+  x.Tap(*window, XK_Return, 1);  // the menu stands still: its one frame is the game's first
   x.WaitForPresents(*window, 2);
   pixels = x.Capture(*window);
   EXPECT_EQ(CountNear(pixels, 55, 120, 600, 154, kYellow), 0);
