@@ -12,6 +12,8 @@
 #    127.0.0.1 (as ssh -X or a remote desktop carries them).
 # 3. The same across a link held to 16 Mbit/s: frames shown a second on the
 #    game screen, and how soon a key's change on the menu is shown.
+# 4. The OpenGL path (where there is a GPU; Mesa's llvmpipe here): CPU and
+#    memory of the game beside the same game sending every frame whole.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
@@ -145,4 +147,29 @@ for name in game whole; do
     "$name:" "$(field key_shown_p50_ms < "$scratch/$name.out")" \
     "$(field key_shown_max_ms < "$scratch/$name.out")" "$(field keys < "$scratch/$name.out")" \
     "$(field fps < "$scratch/$name.out")"
+done
+
+echo
+echo "4. The OpenGL path, ${seconds} s on the game screen: the game beside the same game sending every frame whole"
+declare -A gl_pid=() gl_server=() gl_before=() gl_used=()
+for name in game whole; do
+  start_xvfb
+  whole_flag=0
+  [ "$name" = whole ] && whole_flag=1
+  DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=opengl MINIGAME_BENCH_WHOLE=$whole_flag \
+    "$bin/minigame-bench-window" "$run" game > "$scratch/gl-$name.out" 2>&1 &
+  gl_pid[$name]=$!
+  gl_server[$name]=$server
+done
+sleep "$lead"
+for name in game whole; do gl_before[$name]="$(cpu_ns "${gl_pid[$name]}" "${gl_server[$name]}")"; done
+sleep "$seconds"
+for name in game whole; do
+  gl_used[$name]=$(($(cpu_ns "${gl_pid[$name]}" "${gl_server[$name]}") - ${gl_before[$name]}))
+done
+wait "${gl_pid[@]}" || true
+for name in game whole; do
+  printf '   %-6s CPU with its X server %6s %% of a core, peak RSS %s kB, %s frames a second\n' \
+    "$name" "$(awk -v ns="${gl_used[$name]}" -v s="$seconds" 'BEGIN { printf "%.2f", ns / 1e7 / s }')" \
+    "$(field peak_rss_kb < "$scratch/gl-$name.out")" "$(field fps < "$scratch/gl-$name.out")"
 done
