@@ -83,6 +83,9 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
     case SDL_KEYUP:
       keyboard.Release(DirectInputOfUsbUsage(event.key.keysym.scancode));
       break;
+    case SDL_SYSWMEVENT:  // only while the kit's own full screen covers the screen
+      FollowTheScreen(host.window.get(), host.fullScreen, *event.syswm.msg);
+      break;
     default:
       host.pads.Handle(event, keyboard);
       break;
