@@ -76,12 +76,18 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     await page.bringToFront();
     await waitInPage(page, (n) => window.frameTimes.length > n + 1, 5000, hiddenAt + 1);
     const back = await page.evaluate(() => window.frameTimes.at(-1));
-    await sleep(1000);
-    const inFirstSecond = await page.evaluate(
-        (start) => window.frameTimes.filter((t) => t > start && t <= start + 1000).length, back);
-    // No catch-up for the time it was hidden: a second holds 60 frames.
-    assert.ok(inFirstSecond <= kFramesPerSecond + 1 && inFirstSecond >= kFramesPerSecond - 3,
-              `${inFirstSecond} frames in the first second back`);
+    await waitInPage(page, (end) => window.animationFrameTimes.at(-1) > end, 5000, back + 1000);
+    const {inFirstSecond, animationFrames} = await page.evaluate((start) => {
+      const within = (t) => t > start && t <= start + 1000;
+      return {inFirstSecond: window.frameTimes.filter(within).length,
+              animationFrames: window.animationFrameTimes.filter(within).length};
+    }, back);
+    // No catch-up for the time it was hidden: a second holds 60 frames, one
+    // at each animation frame the browser ran (a loaded machine runs fewer).
+    assert.ok(animationFrames <= kFramesPerSecond + 1, `${animationFrames} animation frames`);
+    assert.ok(Math.abs(inFirstSecond - animationFrames) <= 2,
+              `${inFirstSecond} frames in the first second back, in ${animationFrames} animation ` +
+              'frames');
     await other.close();
     await page.close();
   });
