@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "process.h"
+#include "x_session.h"
 
 namespace {
 
@@ -155,37 +156,8 @@ class BigScreen {
   }
 
   // The screen takes a new size, as when a monitor is swapped or a remote
-  // desktop resized: xrandr gives Xvfb's one output, "screen", a mode of
-  // that size (made the first time) and the screen the mode's size. Returns
-  // once the server has done it.
-  void ChangeScreenTo(int width, int height) {
-    const std::string w = std::to_string(width);
-    const std::string h = std::to_string(height);
-    const std::string mode = "test-" + w + "x" + h;
-    if (std::find(modes_.begin(), modes_.end(), mode) == modes_.end()) {
-      // Xvfb shows no picture of its own, so the timings need only be in order.
-      const auto after = [](int size, int by) { return std::to_string(size + by); };
-      RunXrandr({"--newmode", mode, "60", w, after(width, 8), after(width, 16), after(width, 24), h,
-                 after(height, 1), after(height, 2), after(height, 3)});
-      RunXrandr({"--addmode", "screen", mode});
-      modes_.push_back(mode);
-    }
-    RunXrandr({"--output", "screen", "--mode", mode});
-    int left = 0;
-    int top = 0;
-    unsigned rootWidth = 0;
-    unsigned rootHeight = 0;
-    unsigned border = 0;
-    unsigned depth = 0;
-    Window root = 0;
-    XGetGeometry(display_, DefaultRootWindow(display_), &root, &left, &top, &rootWidth, &rootHeight,
-                 &border, &depth);
-    Check("reading the screen's size");
-    if (rootWidth != static_cast<unsigned>(width) || rootHeight != static_cast<unsigned>(height)) {
-      throw std::runtime_error("xrandr left the screen at " + std::to_string(rootWidth) + " x " +
-                               std::to_string(rootHeight));
-    }
-  }
+  // desktop resized.
+  void ChangeScreenTo(int width, int height) { sizes_.ChangeTo(name_, width, height); }
 
   // Waits for the game's window (process pid) to be mapped and to show its
   // first frames, and watches it from then on.
@@ -432,15 +404,6 @@ class BigScreen {
 
   Atom AtomNamed(const char* name) { return XInternAtom(display_, name, False); }
 
-  void RunXrandr(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xrandr");
-    Process xrandr(Launch{arguments, {{"DISPLAY", name_}}});
-    const std::optional<int> status = xrandr.WaitFor(kWaitLimit);
-    if (status != std::optional<int>(0)) {
-      throw std::runtime_error("xrandr failed: " + xrandr.Stderr());
-    }
-  }
-
   void SetFullScreen(bool full) {
     if (full && !fullScreen_) {
       windowedOrigin_ = Origin();
@@ -459,7 +422,7 @@ class BigScreen {
   bool fullScreen_ = false;
   int screenWidth_ = kScreenWidthPx;  // as the stand-in window manager last heard
   int screenHeight_ = kScreenHeightPx;
-  std::vector<std::string> modes_;  // made with xrandr
+  ScreenSizes sizes_;
   std::pair<int, int> windowedOrigin_;
   std::string name_;
   int damageEventBase_ = 0;
