@@ -31,6 +31,7 @@ struct Xlib {
   decltype(&XSelectInput) selectInput = nullptr;
   // From libXrandr, which SDL's X11 driver loads too; absent without it.
   decltype(&XRRQueryExtension) randrQueryExtension = nullptr;
+  decltype(&XRRQueryVersion) randrQueryVersion = nullptr;
   decltype(&XRRGetMonitors) randrGetMonitors = nullptr;
   decltype(&XRRFreeMonitors) randrFreeMonitors = nullptr;
 };
@@ -58,10 +59,11 @@ const Xlib* LoadedXlib() {
     void* randr = dlopen("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL);
     if (randr != nullptr) {
       Look(randr, "XRRQueryExtension", loaded.randrQueryExtension);
+      Look(randr, "XRRQueryVersion", loaded.randrQueryVersion);
       Look(randr, "XRRGetMonitors", loaded.randrGetMonitors);
       Look(randr, "XRRFreeMonitors", loaded.randrFreeMonitors);
-      if (loaded.randrQueryExtension == nullptr || loaded.randrGetMonitors == nullptr ||
-          loaded.randrFreeMonitors == nullptr) {
+      if (loaded.randrQueryExtension == nullptr || loaded.randrQueryVersion == nullptr ||
+          loaded.randrGetMonitors == nullptr || loaded.randrFreeMonitors == nullptr) {
         loaded.randrQueryExtension = nullptr;
       }
     }
@@ -143,6 +145,17 @@ bool OnlyTheKitCanCover(SDL_Window* window) {
   return display != nullptr && x != nullptr && !WindowManagerAnswers(*x, display);
 }
 
+// Monitors are RandR 1.5's.
+bool ServerHasMonitors(const Xlib& x, Display* display) {
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  return x.randrQueryExtension != nullptr &&
+         x.randrQueryExtension(display, &eventBase, &errorBase) != 0 &&
+         x.randrQueryVersion(display, &major, &minor) != 0 && (major > 1 || minor >= 5);
+}
+
 int Overlap(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect common{};
   return SDL_IntersectRect(&a, &b, &common) == SDL_TRUE ? common.w * common.h : 0;
@@ -165,9 +178,8 @@ std::optional<SDL_Rect> ScreenNow(SDL_Window* window) {
   std::optional<SDL_Rect> best;
   int bestOverlap = -1;
   int count = 0;
-  XRRMonitorInfo* monitors = x->randrQueryExtension != nullptr
-                                 ? x->randrGetMonitors(display, root, True, &count)
-                                 : nullptr;
+  XRRMonitorInfo* monitors =
+      ServerHasMonitors(*x, display) ? x->randrGetMonitors(display, root, True, &count) : nullptr;
   for (int i = 0; i < count; ++i) {
     const SDL_Rect monitor{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
     // The primary monitor where the window lies on none.
