@@ -104,13 +104,16 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     await waitInPage(page, (f, x) => new Function(`return (${f})()`)() < x, 5000, `${starLeft}`,
                      start);
     const other = await hide(browser, page);
+    // Where the star stood when the page was hidden: hiding takes the
+    // browser a while, in which the held key may have begun a further move.
+    const moved = start - await page.evaluate(starLeft);
     await page.bringToFront();
     const back = await frameCount(page);
     await waitInPage(page, (n) => window.frameTimes.length > n + 60, 5000, back);
-    // The move under way ends on the next column, 32 pixels on; a key still
-    // held would have walked the star 2 pixels a frame on to the wall.
+    // The move under way ends on the next column; a key still held would
+    // have walked the star 2 pixels a frame on to the wall.
     const left = await page.evaluate(starLeft);
-    assert.equal(left, start - 32);
+    assert.equal(left, start - Math.ceil(moved / 32) * 32, `${moved} pixels moved when hidden`);
     await waitInPage(page, (n) => window.frameTimes.length > n + 30, 5000, back + 60);
     assert.equal(await page.evaluate(starLeft), left);
     await page.keyboard.up('ArrowLeft');
