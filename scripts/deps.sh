@@ -55,7 +55,7 @@ install_missing() {
 GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic librsvg2-bin
   zlib1g-dev)
 # What the tests need beyond that.
-TEST_PACKAGES=(libgtest-dev pkg-config xvfb libx11-dev libxtst-dev libxdamage-dev
+TEST_PACKAGES=(libgtest-dev pkg-config xvfb x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
   librsvg2-bin desktop-file-utils appstream valgrind mandoc)
 # What building and checking the Debian package needs beyond its own
 # Build-Depends (which scripts/test-deb.sh installs from debian/control).

@@ -5,33 +5,39 @@
 #   --werror  treat compiler warnings as errors
 #   --bench   instead of the tests, print the page's start-up figures beside an
 #             empty build's (tests/web/bench.mjs, docs/performance.md)
+#   --again   only run the tests again, on what an earlier run built
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
 
 web_options=()
 bench=no
+again=no
 for option in "$@"; do
   case "$option" in
     --werror) web_options+=(--werror) ;;
     --bench) bench=yes ;;
-    *) echo "usage: $0 [--werror] [--bench]" >&2; exit 2 ;;
+    --again) again=yes ;;
+    *) echo "usage: $0 [--werror] [--bench] [--again]" >&2; exit 2 ;;
   esac
 done
-
-install_missing "${GAME_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
-# A node and npm from elsewhere serve as well as Debian's.
-command -v node > /dev/null || install_missing nodejs
-command -v npm > /dev/null || install_missing npm
-
-bash "$root/scripts/web.sh" --build-only "${web_options[@]}"
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-cmake --build "$root/build/h-web/wasm" -j 2 --target minigame-web-snapshot
-cmake --build "$root/build/h-web/native" -j 2 --target minigame-snapshot
+
+if [ "$again" = no ]; then
+  install_missing "${GAME_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+  # A node and npm from elsewhere serve as well as Debian's.
+  command -v node > /dev/null || install_missing nodejs
+  command -v npm > /dev/null || install_missing npm
+
+  bash "$root/scripts/web.sh" --build-only "${web_options[@]}"
+  cmake --build "$root/build/h-web/wasm" -j 2 --target minigame-web-snapshot
+  cmake --build "$root/build/h-web/native" -j 2 --target minigame-snapshot
+
+  # The browser is Debian's: puppeteer never fetches one of its own.
+  (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+fi
 
 cd "$root/tests/web"
-# The browser is Debian's: puppeteer never fetches one of its own.
-PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 if [ "$bench" = yes ]; then
   cmake --build "$root/build/h-web/wasm" -j 2 --target minigame-web-floor
   exec node bench.mjs

@@ -4,18 +4,25 @@
 # Debian's Wine in an Xvfb server of their own (tests/windows): one Wine
 # prefix for the run, made first.
 #   --werror  treat compiler warnings as errors
+#   --again   only run the tests again, on what an earlier run built
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
 
 werror=OFF
 windows_options=()
+again=no
 for option in "$@"; do
   case "$option" in
     --werror) werror=ON; windows_options+=(--werror) ;;
-    *) echo "usage: $0 [--werror]" >&2; exit 2 ;;
+    --again) again=yes ;;
+    *) echo "usage: $0 [--werror] [--again]" >&2; exit 2 ;;
   esac
 done
+tests="$root/build/h-windows/tests"
+if [ "$again" = yes ]; then
+  exec ctest --test-dir "$tests" --output-on-failure
+fi
 
 install_missing "${GAME_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}"
 bash "$root/scripts/windows.sh" "${windows_options[@]}"
@@ -33,7 +40,6 @@ if [ "$listed" != "$expected" ]; then
   exit 1
 fi
 
-tests="$root/build/h-windows/tests"
 cmake -S "$root/tests/windows" -B "$tests" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMINIGAME_WERROR="$werror" -DMINIGAME_WINDOWS_BUILD="$root/build/h-windows/cross" \
   -DMINIGAME_SNAPSHOT="$root/build/h-windows/native/minigame-snapshot" > /dev/null

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "process.h"
+#include "x_session.h"
 
 namespace {
 
@@ -148,9 +149,15 @@ class BigScreen {
     const Atom supported[] = {AtomNamed("_NET_WM_STATE"), AtomNamed("_NET_WM_STATE_FULLSCREEN")};
     XChangeProperty(display_, root, AtomNamed("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(supported), 2);
-    XSelectInput(display_, root, SubstructureNotifyMask);
+    // And, as a real one does, it fits a full-screen window to the screen
+    // again when the screen changes size.
+    XSelectInput(display_, root, SubstructureNotifyMask | StructureNotifyMask);
     Check("standing in for a window manager");
   }
+
+  // The screen takes a new size, as when a monitor is swapped or a remote
+  // desktop resized.
+  void ChangeScreenTo(int width, int height) { sizes_.ChangeTo(name_, width, height); }
 
   // Waits for the game's window (process pid) to be mapped and to show its
   // first frames, and watches it from then on.
@@ -390,6 +397,13 @@ class BigScreen {
         }
         width_ = event.xconfigure.width;
         height_ = event.xconfigure.height;
+      } else if (event.type == ConfigureNotify &&
+                 event.xconfigure.window == DefaultRootWindow(display_)) {
+        screenWidth_ = event.xconfigure.width;
+        screenHeight_ = event.xconfigure.height;
+        if (fullScreen_) {
+          XMoveResizeWindow(display_, window_, 0, 0, screenWidth_, screenHeight_);
+        }
       } else if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
         destroyed_ = true;
       }
@@ -404,7 +418,7 @@ class BigScreen {
   void SetFullScreen(bool full) {
     if (full && !fullScreen_) {
       windowedOrigin_ = Origin();
-      XMoveResizeWindow(display_, window_, 0, 0, kScreenWidthPx, kScreenHeightPx);
+      XMoveResizeWindow(display_, window_, 0, 0, screenWidth_, screenHeight_);
     } else if (!full && fullScreen_) {
       XMoveWindow(display_, window_, windowedOrigin_.first, windowedOrigin_.second);
     }
@@ -417,6 +431,9 @@ class BigScreen {
   std::unique_ptr<Process> server_;
   Display* display_ = nullptr;
   bool fullScreen_ = false;
+  int screenWidth_ = kScreenWidthPx;  // as the stand-in window manager last heard
+  int screenHeight_ = kScreenHeightPx;
+  ScreenSizes sizes_;
   std::pair<int, int> windowedOrigin_;
   std::string name_;
   int damageEventBase_ = 0;
@@ -698,6 +715,37 @@ TEST_P(FullScreen, StartedWithTheOptionItFillsTheScreenAndF11GivesTheWindow) {
   screen_.WaitForSize(kPictureWidthPx, kPictureHeightPx);
   EXPECT_EQ(screen_.Origin(), (std::pair<int, int>{(kScreenWidthPx - kPictureWidthPx) / 2,
                                                    (kScreenHeightPx - kPictureHeightPx) / 2}));
+  ExpectTheGameScreenAt(screen_, Context("back in the window"));
+}
+
+// The screen changes size under the game in full screen, smaller and then
+// larger again: the window takes each new size, the picture whole on it,
+// placed by the largest whole factor that fits (2, 1, then 3 again),
+// centred; F11 then gives the window back as it was.
+TEST_P(FullScreen, FollowsTheScreenAsItShrinksAndGrowsAndF11StillRestoresTheWindow) {
+  struct Size {
+    int width;
+    int height;
+    int factor;
+  };
+  ASSERT_TRUE(StartInTheGame(GetParam().path));
+  const std::pair<int, int> windowed = screen_.Origin();
+  screen_.Press(XK_F11);
+  ExpectTheScreenFilled();
+  for (const Size size :
+       {Size{1400, 1050, 2}, Size{800, 600, 1}, Size{kScreenWidthPx, kScreenHeightPx, 3}}) {
+    const std::string where =
+        "the screen changed to " + std::to_string(size.width) + " x " + std::to_string(size.height);
+    screen_.ChangeScreenTo(size.width, size.height);
+    screen_.WaitForSize(size.width, size.height);
+    EXPECT_EQ(screen_.Origin(), (std::pair<int, int>{0, 0})) << Context(where.c_str());
+    EXPECT_EQ(PlacementIn(screen_.width(), screen_.height()).factor, size.factor);
+    ExpectTheGameScreenAt(screen_, Context(where.c_str()));
+  }
+
+  screen_.Press(XK_F11);
+  screen_.WaitForSize(kPictureWidthPx, kPictureHeightPx);
+  EXPECT_EQ(screen_.Origin(), windowed);
   ExpectTheGameScreenAt(screen_, Context("back in the window"));
 }
 

@@ -426,6 +426,39 @@ std::vector<Rgb> XServer::Capture(Window window) {
   return pixels;
 }
 
+void ScreenSizes::ChangeTo(const std::string& server, int width, int height) {
+  const auto xrandr = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xrandr");
+    Process run(Launch{arguments, {{"DISPLAY", server}}});
+    if (run.WaitFor(20s) != std::optional<int>(0)) {
+      throw std::runtime_error("xrandr failed: " + run.Stderr());
+    }
+  };
+  const std::string w = std::to_string(width);
+  const std::string h = std::to_string(height);
+  const std::string mode = "test-" + w + "x" + h;
+  if (std::find(modes_.begin(), modes_.end(), mode) == modes_.end()) {
+    // Xvfb shows no picture, so the timings need only be in order.
+    const auto after = [](int size, int by) { return std::to_string(size + by); };
+    xrandr({"--newmode", mode, "60", w, after(width, 8), after(width, 16), after(width, 24), h,
+            after(height, 1), after(height, 2), after(height, 3)});
+    xrandr({"--addmode", "screen", mode});
+    modes_.push_back(mode);
+  }
+  xrandr({"--output", "screen", "--mode", mode});
+  Display* display = XOpenDisplay(server.c_str());
+  if (display == nullptr) {
+    throw std::runtime_error("cannot connect to " + server);
+  }
+  const int shownWidth = DisplayWidth(display, DefaultScreen(display));
+  const int shownHeight = DisplayHeight(display, DefaultScreen(display));
+  XCloseDisplay(display);
+  if (shownWidth != width || shownHeight != height) {
+    throw std::runtime_error("xrandr left the screen at " + std::to_string(shownWidth) + " x " +
+                             std::to_string(shownHeight));
+  }
+}
+
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
                                    const LockScope& scope, const std::string& runtimeDir,
                                    std::map<std::string, std::string> env,

@@ -120,6 +120,19 @@ class XServer {
   std::map<Window, Watched> watched_;
 };
 
+// The size of an Xvfb server's screen changed as when a monitor is swapped
+// or a remote desktop resized: xrandr gives Xvfb's one output, "screen", a
+// mode of that size (made the first time) and the screen the mode's size.
+class ScreenSizes {
+ public:
+  // Returns once the screen of the server (named as DISPLAY names it) has
+  // the size; throws if it did not take it.
+  void ChangeTo(const std::string& server, int width, int height);
+
+ private:
+  std::vector<std::string> modes_;  // made so far
+};
+
 // Starts the game's binary on the server, in the lock scope, with the given
 // runtime directory and further variables.
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,

@@ -76,12 +76,18 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     await page.bringToFront();
     await waitInPage(page, (n) => window.frameTimes.length > n + 1, 5000, hiddenAt + 1);
     const back = await page.evaluate(() => window.frameTimes.at(-1));
-    await sleep(1000);
-    const inFirstSecond = await page.evaluate(
-        (start) => window.frameTimes.filter((t) => t > start && t <= start + 1000).length, back);
-    // No catch-up for the time it was hidden: a second holds 60 frames.
-    assert.ok(inFirstSecond <= kFramesPerSecond + 1 && inFirstSecond >= kFramesPerSecond - 3,
-              `${inFirstSecond} frames in the first second back`);
+    await waitInPage(page, (end) => window.animationFrameTimes.at(-1) > end, 5000, back + 1000);
+    const {inFirstSecond, animationFrames} = await page.evaluate((start) => {
+      const within = (t) => t > start && t <= start + 1000;
+      return {inFirstSecond: window.frameTimes.filter(within).length,
+              animationFrames: window.animationFrameTimes.filter(within).length};
+    }, back);
+    // No catch-up for the time it was hidden: a second holds 60 frames, one
+    // at each animation frame the browser ran (a loaded machine runs fewer).
+    assert.ok(animationFrames <= kFramesPerSecond + 1, `${animationFrames} animation frames`);
+    assert.ok(Math.abs(inFirstSecond - animationFrames) <= 2,
+              `${inFirstSecond} frames in the first second back, in ${animationFrames} animation ` +
+              'frames');
     await other.close();
     await page.close();
   });
@@ -98,13 +104,16 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     await waitInPage(page, (f, x) => new Function(`return (${f})()`)() < x, 5000, `${starLeft}`,
                      start);
     const other = await hide(browser, page);
+    // Where the star stood when the page was hidden: hiding takes the
+    // browser a while, in which the held key may have begun a further move.
+    const moved = start - await page.evaluate(starLeft);
     await page.bringToFront();
     const back = await frameCount(page);
     await waitInPage(page, (n) => window.frameTimes.length > n + 60, 5000, back);
-    // The move under way ends on the next column, 32 pixels on; a key still
-    // held would have walked the star 2 pixels a frame on to the wall.
+    // The move under way ends on the next column; a key still held would
+    // have walked the star 2 pixels a frame on to the wall.
     const left = await page.evaluate(starLeft);
-    assert.equal(left, start - 32);
+    assert.equal(left, start - Math.ceil(moved / 32) * 32, `${moved} pixels moved when hidden`);
     await waitInPage(page, (n) => window.frameTimes.length > n + 30, 5000, back + 60);
     assert.equal(await page.evaluate(starLeft), left);
     await page.keyboard.up('ArrowLeft');

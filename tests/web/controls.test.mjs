@@ -82,7 +82,9 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
     const button = await page.$('#keys .fullscreen');
     await button.click();
     await waitInPage(page, () => document.fullscreenElement === document.documentElement, 5000);
-    assert.equal(await page.evaluate((b) => b.textContent, button), 'Leave full screen');
+    // The page relabels the button in its fullscreenchange handler, which
+    // runs after the element is set.
+    await waitInPage(page, (b) => b.textContent === 'Leave full screen', 5000, button);
     // Enter and Space go to the game, not to the button just clicked.
     await page.keyboard.press('Space');
     await page.keyboard.press('Enter');
@@ -90,7 +92,7 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
     assert.equal(await page.evaluate(() => document.fullscreenElement !== null), true);
     await button.click();
     await waitInPage(page, () => document.fullscreenElement === null, 5000);
-    assert.equal(await page.evaluate((b) => b.textContent, button), 'Full screen');
+    await waitInPage(page, (b) => b.textContent === 'Full screen', 5000, button);
     await page.close();
   });
 

@@ -48,6 +48,9 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
     assert.ok(await frameCount(first) > 0);
 
     await first.close();
+    // The browser ends the closed page's hold on the lock once it has torn
+    // the page down, which may be after close() returns.
+    await waitInPage(second, async () => (await navigator.locks.query()).held.length === 0, 5000);
     await second.reload();
     await waitInPage(second, () => window.frameTimes.length > 10, 10000);
     assert.equal(await second.evaluate(() => document.getElementById('message').hidden), true);

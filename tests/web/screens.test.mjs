@@ -28,6 +28,14 @@ const kSecondEntryCursor = [350, 330, 372, 352];
 // The desktop's frames of the same key presses: Down, Enter, Esc.
 const kScript = '0\n40 Down\n41\n60 Enter\n61\n100 Esc\n101\n';
 
+// The game seeds its random numbers from the clock when it starts, and each
+// kind's first fall is hidden, so with the clock's own seed the first symbol
+// to be seen may come with the fifth fall, eight seconds in, or later still.
+// The page's clock is held at a seed whose second fall, 1.6 s in, shows: a
+// red circle in column 2.
+const kSeed = 5;
+const kFirstShownColumn = [64, 96];
+
 function onlyColour(pixels, rect) {
   return [...inkIn(pixels, rect).keys()];
 }
@@ -43,6 +51,9 @@ describe('the shipped page', {timeout: kTestTimeoutMs}, () => {
     server = await startServer(shippedSite);
     browser = await launchBrowser();
     page = await browser.newPage();
+    await page.evaluateOnNewDocument((seed) => {
+      Date.now = () => seed;
+    }, kSeed);
     await page.goto(server.url);
   });
 
@@ -128,6 +139,10 @@ describe('the shipped page', {timeout: kTestTimeoutMs}, () => {
     }, 8000, topOfSymbol);
     const top = await page.evaluate(topOfSymbol);
     const pixels = await canvasPixels(page);
+    assert.deepEqual(onlyColour(pixels, [kFirstShownColumn[0], 40, kFirstShownColumn[1], 440]),
+                     [kRed], 'the red circle in its column');
+    assert.deepEqual(onlyColour(pixels, [32, 40, kFirstShownColumn[0], 440]), [], 'left of it');
+    assert.deepEqual(onlyColour(pixels, [kFirstShownColumn[1], 40, 608, 440]), [], 'right of it');
     assert.deepEqual(onlyColour(pixels, [320, 448, 352, 480]), [kWhite], 'the star');
     assert.deepEqual(onlyColour(pixels, [0, 0, 200, 20]), [kWhite], 'the score');
     assert.deepEqual(onlyColour(pixels, [0, 20, 320, 40]), [kWhite], 'the time left');

@@ -91,6 +91,9 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
     case SDL_RENDER_DEVICE_RESET:
       host.canvasLost = true;  // the texture's pixels are gone
       break;
+    case SDL_SYSWMEVENT:  // only while the kit's own full screen covers the screen
+      FollowTheScreen(host.window.get(), host.fullScreen, *event.syswm.msg);
+      break;
     default:
       host.pads.Handle(event, keyboard);
       break;

@@ -3,10 +3,12 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 #include <dlfcn.h>
 #endif
 
@@ -24,7 +26,20 @@ struct Xlib {
   decltype(&XFree) free = nullptr;
   decltype(&XSync) sync = nullptr;
   decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+  decltype(&XGetGeometry) getGeometry = nullptr;
+  decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
+  decltype(&XSelectInput) selectInput = nullptr;
+  // From libXrandr, which SDL's X11 driver loads too; absent without it.
+  decltype(&XRRQueryExtension) randrQueryExtension = nullptr;
+  decltype(&XRRQueryVersion) randrQueryVersion = nullptr;
+  decltype(&XRRGetMonitors) randrGetMonitors = nullptr;
+  decltype(&XRRFreeMonitors) randrFreeMonitors = nullptr;
 };
+
+template <typename Function>
+void Look(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+}
 
 const Xlib* LoadedXlib() {
   static const Xlib xlib = [] {
@@ -32,19 +47,32 @@ const Xlib* LoadedXlib() {
     // Kept open for the process's life, as SDL keeps its own.
     void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
     if (library != nullptr) {
-      loaded.internAtom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(library, "XInternAtom"));
-      loaded.getWindowProperty =
-          reinterpret_cast<decltype(&XGetWindowProperty)>(dlsym(library, "XGetWindowProperty"));
-      loaded.free = reinterpret_cast<decltype(&XFree)>(dlsym(library, "XFree"));
-      loaded.sync = reinterpret_cast<decltype(&XSync)>(dlsym(library, "XSync"));
-      loaded.setErrorHandler =
-          reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(library, "XSetErrorHandler"));
+      Look(library, "XInternAtom", loaded.internAtom);
+      Look(library, "XGetWindowProperty", loaded.getWindowProperty);
+      Look(library, "XFree", loaded.free);
+      Look(library, "XSync", loaded.sync);
+      Look(library, "XSetErrorHandler", loaded.setErrorHandler);
+      Look(library, "XGetGeometry", loaded.getGeometry);
+      Look(library, "XGetWindowAttributes", loaded.getWindowAttributes);
+      Look(library, "XSelectInput", loaded.selectInput);
+    }
+    void* randr = dlopen("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (randr != nullptr) {
+      Look(randr, "XRRQueryExtension", loaded.randrQueryExtension);
+      Look(randr, "XRRQueryVersion", loaded.randrQueryVersion);
+      Look(randr, "XRRGetMonitors", loaded.randrGetMonitors);
+      Look(randr, "XRRFreeMonitors", loaded.randrFreeMonitors);
+      if (loaded.randrQueryExtension == nullptr || loaded.randrQueryVersion == nullptr ||
+          loaded.randrGetMonitors == nullptr || loaded.randrFreeMonitors == nullptr) {
+        loaded.randrQueryExtension = nullptr;
+      }
     }
     return loaded;
   }();
   const bool whole = xlib.internAtom != nullptr && xlib.getWindowProperty != nullptr &&
                      xlib.free != nullptr && xlib.sync != nullptr &&
-                     xlib.setErrorHandler != nullptr;
+                     xlib.setErrorHandler != nullptr && xlib.getGeometry != nullptr &&
+                     xlib.getWindowAttributes != nullptr && xlib.selectInput != nullptr;
   return whole ? &xlib : nullptr;
 }
 
@@ -101,15 +129,116 @@ bool WindowManagerAnswers(const Xlib& x, Display* display) {
   return answers;
 }
 
-// Asked each time: a window manager may start or stop while the game runs.
-bool OnlyTheKitCanCover(SDL_Window* window) {
+Display* X11DisplayOf(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return false;
+    return nullptr;
+  }
+  return info.info.x11.display;
+}
+
+// Asked each time: a window manager may start or stop while the game runs.
+bool OnlyTheKitCanCover(SDL_Window* window) {
+  Display* display = X11DisplayOf(window);
+  const Xlib* x = LoadedXlib();
+  return display != nullptr && x != nullptr && !WindowManagerAnswers(*x, display);
+}
+
+// Monitors are RandR 1.5's.
+bool ServerHasMonitors(const Xlib& x, Display* display) {
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  return x.randrQueryExtension != nullptr &&
+         x.randrQueryExtension(display, &eventBase, &errorBase) != 0 &&
+         x.randrQueryVersion(display, &major, &minor) != 0 && (major > 1 || minor >= 5);
+}
+
+int Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect common{};
+  return SDL_IntersectRect(&a, &b, &common) == SDL_TRUE ? common.w * common.h : 0;
+}
+
+// The monitor the window lies most on, as the X server has it now: SDL
+// learns of a monitor plugged in or pulled out, but not of a new mode on
+// one it knows, so its display bounds may be those of a size gone. Without
+// RandR, or while no monitor is lit, the whole screen.
+std::optional<SDL_Rect> ScreenNow(SDL_Window* window) {
+  Display* display = X11DisplayOf(window);
+  const Xlib* x = LoadedXlib();
+  if (display == nullptr || x == nullptr) {
+    return std::nullopt;
+  }
+  SDL_Rect at{};
+  SDL_GetWindowPosition(window, &at.x, &at.y);
+  SDL_GetWindowSize(window, &at.w, &at.h);
+  const Window root = DefaultRootWindow(display);
+  std::optional<SDL_Rect> best;
+  int bestOverlap = -1;
+  int count = 0;
+  XRRMonitorInfo* monitors =
+      ServerHasMonitors(*x, display) ? x->randrGetMonitors(display, root, True, &count) : nullptr;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect monitor{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+    // The primary monitor where the window lies on none.
+    const int overlap = Overlap(at, monitor) * 2 + (monitors[i].primary ? 1 : 0);
+    if (overlap > bestOverlap) {
+      best = monitor;
+      bestOverlap = overlap;
+    }
+  }
+  if (monitors != nullptr) {
+    x->randrFreeMonitors(monitors);
+  }
+  if (best) {
+    return best;
+  }
+  Window rootOfRoot = 0;
+  int left = 0;
+  int top = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  if (x->getGeometry(display, root, &rootOfRoot, &left, &top, &width, &height, &border, &depth) ==
+      0) {
+    return std::nullopt;
+  }
+  return SDL_Rect{0, 0, static_cast<int>(width), static_cast<int>(height)};
+}
+
+// From the first time the kit covers the screen: the root window's changes
+// of size come to SDL's connection too, and SDL hands on what it reads from
+// the X server (RandR's notices among it) as SDL_SYSWMEVENT.
+void WatchTheScreen(SDL_Window* window) {
+  Display* display = X11DisplayOf(window);
+  const Xlib* x = LoadedXlib();
+  if (display == nullptr || x == nullptr) {
+    return;
+  }
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  if (x->getWindowAttributes(display, root, &attributes) != 0 &&
+      (attributes.your_event_mask & StructureNotifyMask) == 0) {
+    // SDL's own choice of the root's events stays.
+    x->selectInput(display, root, attributes.your_event_mask | StructureNotifyMask);
+  }
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+// Whether the X event tells of a new size of the screen or of a monitor.
+bool TellsOfANewScreen(const XEvent& event) {
+  if (event.type == ConfigureNotify) {
+    return event.xconfigure.window == DefaultRootWindow(event.xany.display);
   }
   const Xlib* x = LoadedXlib();
-  return x != nullptr && !WindowManagerAnswers(*x, info.info.x11.display);
+  int eventBase = 0;
+  int errorBase = 0;
+  return x != nullptr && x->randrQueryExtension != nullptr &&
+         x->randrQueryExtension(event.xany.display, &eventBase, &errorBase) != 0 &&
+         (event.type == eventBase + RRScreenChangeNotify || event.type == eventBase + RRNotify);
 }
 
 #else
@@ -119,7 +248,34 @@ bool OnlyTheKitCanCover(SDL_Window*) {
   return false;
 }
 
+std::optional<SDL_Rect> ScreenNow(SDL_Window*) {
+  return std::nullopt;
+}
+
+void WatchTheScreen(SDL_Window*) {}
+
 #endif
+
+// The window itself covers the screen it is on; SDL knows no different
+// from a window the player made that large.
+void Cover(SDL_Window* window) {
+  std::optional<SDL_Rect> screen = ScreenNow(window);
+  if (!screen) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) {
+      return;
+    }
+    screen = bounds;
+  }
+  SDL_Rect at{};
+  SDL_GetWindowPosition(window, &at.x, &at.y);
+  SDL_GetWindowSize(window, &at.w, &at.h);
+  if (SDL_RectEquals(&at, &*screen) == SDL_TRUE) {
+    return;
+  }
+  SDL_SetWindowPosition(window, screen->x, screen->y);
+  SDL_SetWindowSize(window, screen->w, screen->h);
+}
 
 }  // namespace
 
@@ -137,20 +293,28 @@ void EnterFullScreen(SDL_Window* window, FullScreen& state) {
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
-  // The window itself covers the screen it is on; SDL knows no different
-  // from a window the player made that large.
-  SDL_Rect screen{};
-  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) != 0) {
-    return;
-  }
-  SDL_SetWindowPosition(window, screen.x, screen.y);
-  SDL_SetWindowSize(window, screen.w, screen.h);
+  WatchTheScreen(window);
+  Cover(window);
   SDL_RaiseWindow(window);
   state.coveredByKit = true;
 }
 
+void FollowTheScreen(SDL_Window* window, const FullScreen& state, const SDL_SysWMmsg& message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (state.coveredByKit && message.subsystem == SDL_SYSWM_X11 &&
+      TellsOfANewScreen(message.msg.x11.event)) {
+    Cover(window);
+  }
+#else
+  (void)window;
+  (void)state;
+  (void)message;
+#endif
+}
+
 void LeaveFullScreen(SDL_Window* window, FullScreen& state) {
   if (state.coveredByKit) {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);  // nothing more to follow
     SDL_SetWindowSize(window, state.windowed.w, state.windowed.h);
     SDL_SetWindowPosition(window, state.windowed.x, state.windowed.y);
     state.coveredByKit = false;

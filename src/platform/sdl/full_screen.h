@@ -39,6 +39,12 @@ void EnterFullScreen(SDL_Window* window, FullScreen& state);
 // full screen. Where the desktop refuses, the window stays as it is.
 void LeaveFullScreen(SDL_Window* window, FullScreen& state);
 
+// After a message of the X server's (SDL_SYSWMEVENT, which the kit's own
+// full screen turns on): where it tells of a new size of the screen or of
+// a monitor, the window the kit made cover the screen covers the new one.
+// A window manager's full screen is the window manager's to fit.
+void FollowTheScreen(SDL_Window* window, const FullScreen& state, const SDL_SysWMmsg& message);
+
 // What F11 and Alt+Enter do.
 void ToggleFullScreen(SDL_Window* window, FullScreen& state);
 

@@ -115,6 +115,9 @@ LRESULT Handle(HostSession& host, HWND window, UINT message, WPARAM wParam, LPAR
     case WM_DPICHANGED:
       KeepClientSize(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_DISPLAYCHANGE:  // a monitor's new size, or one gone or come
+      FollowTheScreen(host);
+      break;
     case WM_ERASEBKGND:
       return 1;  // the picture covers every pixel
     case WM_PAINT: {

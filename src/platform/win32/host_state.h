@@ -109,6 +109,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 // Switches between the window and borderless full screen on the window's
 // monitor (full_screen.cpp).
 void ToggleFullScreen(HostSession& host);
+// In full screen, covers the window's monitor again after a change of the
+// displays (full_screen.cpp).
+void FollowTheScreen(HostSession& host);
 
 // Copies the damage of the picture to the window at the client's size
 // (show.cpp); false when GDI refused.
