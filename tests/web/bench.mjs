@@ -29,8 +29,9 @@ function median(values) {
 }
 
 // The game's first frame is the cleared window, its second the menu; the
-// empty build shows one.
-async function measure(browser, site, framesWanted) {
+// empty build shows one. shown: where the page keeps their times (the game
+// says when it shows a frame; the empty build only puts one on its canvas).
+async function measure(browser, site, framesWanted, shown) {
   const server = await startServer(site);
   const firstFrames = [];
   const secondFrames = [];
@@ -51,9 +52,9 @@ async function measure(browser, site, framesWanted) {
       bytes[name] = e.encodedDataLength;
     });
     await page.goto(server.url);
-    await waitInPage(page, (n) => window.frameTimes.length >= n, 10000, framesWanted);
+    await waitInPage(page, (times, n) => window[times].length >= n, 10000, shown, framesWanted);
     // performance.now() counts from the start of the navigation.
-    firstFrames.push(await page.evaluate(() => window.frameTimes[0]));
+    firstFrames.push(await page.evaluate((times) => window[times][0], shown));
     if (framesWanted > 1) {
       secondFrames.push(await page.evaluate(() => window.frameTimes[1]));
     }
@@ -70,8 +71,8 @@ function gzipSizes(site) {
 }
 
 const browser = await launchBrowser();
-const game = await measure(browser, shippedSite, 2);
-const floor = await measure(browser, floorSite, 1);
+const game = await measure(browser, shippedSite, 2, 'frameTimes');
+const floor = await measure(browser, floorSite, 1, 'putTimes');
 await browser.close();
 
 const kB = (n) => (n / 1024).toFixed(1) + ' KiB';

@@ -122,11 +122,18 @@ export async function closePages(browser) {
 // Makes the page record when each frame is shown (the game's
 // Module.onFrame; a frame that changed nothing puts nothing on the canvas,
 // and one that did puts a rectangle or a few), how many rectangles each
-// put, and when each animation frame the browser ran began.
+// put, when anything was put on a canvas, and when each animation frame
+// the browser ran began.
 export async function recordFrames(page) {
   await page.evaluateOnNewDocument(() => {
     window.frameTimes = [];
     window.framePuts = [];
+    window.putTimes = [];  // of every putImageData, the game's or another page's
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      window.putTimes.push(performance.now());
+      return put.apply(this, args);
+    };
     window.Module = Object.assign(window.Module || {}, {
       onFrame: (rectangles) => {
         window.frameTimes.push(performance.now());
