@@ -98,19 +98,24 @@ inline WindowFigures FiguresOf(const std::vector<std::int64_t>& presents, double
   return figures;
 }
 
-// The span a window benchmark measures: from the frame given, or from a
-// second and a half after the start if the frames come slower than that
-// (a slow link), for the seconds given, or as many frames as fit in them.
+// The span a window benchmark measures: from the frame given, or, where
+// frames come slower than that (a slow link), from a second and a half
+// after the start once the frame earliestFrame has passed (the screen to
+// measure is up); for the seconds given, or as many frames as fit in them.
 class Span {
  public:
   static constexpr std::int64_t kLeadNs = 1'500'000'000;
 
-  Span(int fromFrame, int seconds)
-      : fromFrame_(fromFrame), lastFrame_(fromFrame + seconds * 60), seconds_(seconds) {}
+  Span(int fromFrame, int seconds, int earliestFrame = 0)
+      : fromFrame_(fromFrame),
+        earliestFrame_(earliestFrame),
+        lastFrame_(fromFrame + seconds * 60),
+        seconds_(seconds) {}
 
   // Called at the start of each frame; true from the first measured one.
   bool Measures(int frame) {
-    if (startNs_ == 0 && (frame >= fromFrame_ || NowNs() - launchNs_ >= kLeadNs)) {
+    const bool late = frame >= earliestFrame_ && NowNs() - launchNs_ >= kLeadNs;
+    if (startNs_ == 0 && (frame >= fromFrame_ || late)) {
       startNs_ = NowNs();
     }
     return startNs_ != 0;
@@ -123,6 +128,7 @@ class Span {
 
  private:
   int fromFrame_;
+  int earliestFrame_;
   int lastFrame_;
   int seconds_;
   std::int64_t launchNs_ = NowNs();

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   }
   const char* whole = std::getenv("MINIGAME_BENCH_WHOLE");
   kit::SetDamageTracking(whole == nullptr || std::string(whole) != "1");
-  bench::Span span(kMeasureFromFrame, seconds);
+  // The screen is up a few frames after the key that opens it.
+  bench::Span span(kMeasureFromFrame, seconds, kEnterFrame + 5);
   bool measuring = false;
   double startupMs = -1;
   double cpuAtStart = 0;
