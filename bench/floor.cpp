@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   }
   const std::string mode = argv[1];
   const int amount = std::atoi(argv[2]);
-  const bool opengl = argc == 4 ? std::string(argv[3]) == "opengl" : kit::UseAcceleratedRenderer();
+  const bool opengl =
+      argc == 4 ? std::string(argv[3]) == "opengl" : kit::sdl::UseAcceleratedRenderer();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "minigame-bench-floor: %s\n", SDL_GetError());
     return 1;
@@ -101,10 +102,12 @@ int main(int argc, char** argv) {
     bench::Span span(kMeasureFromFrame, amount);
     bool measuring = false;
     double startupMs = -1;
+    bool shownOnce = false;
     double cpuAtStart = 0;
     std::vector<std::int64_t> presents;
     for (int frame = 0; !span.Over(frame) && EmptyFrame(drawing); ++frame) {
-      if (startupMs < 0) {
+      if (!shownOnce) {
+        shownOnce = true;
         startupMs = bench::MsSinceLaunch();
       }
       if (!measuring && span.Measures(frame)) {

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   bench::Span span(kMeasureFromFrame, seconds, kEnterFrame + 5);
   bool measuring = false;
   double startupMs = -1;
+  bool shownOnce = false;
   double cpuAtStart = 0;
   std::vector<std::int64_t> presents;
   presents.reserve(static_cast<std::size_t>(kMeasureFromFrame + seconds * 60 + 1));
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
       .beforePresent = nullptr,
       .afterPresent =
           [&](int) {
-            if (startupMs < 0) {
+            if (!shownOnce) {
+              shownOnce = true;
               startupMs = bench::MsSinceLaunch();
             }
             if (measuring) {

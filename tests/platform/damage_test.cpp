@@ -18,7 +18,9 @@
 #include "platform/core/damage.h"
 #include "platform/core/picture.h"
 #include "present_probe.h"
+#include "server_pixels.h"
 #include "shared/loop_state.h"
+#include "xvfb_server.h"
 
 namespace {
 
@@ -243,7 +245,7 @@ TEST_F(KitTest, DrawingInTheBackBufferOrALostCanvasShowsTheWholePicture) {
   ASSERT_EQ(ScreenFlip(), 0);
   EXPECT_TRUE(kit::LastDamage().empty());
 
-  SDL_SetWindowSize(kit::Window(), 1280, 960);
+  SDL_SetWindowSize(kit::sdl::Window(), 1280, 960);
   ASSERT_EQ(ProcessMessage(), 0);
   frame();
   ASSERT_EQ(ScreenFlip(), 0);
@@ -252,7 +254,7 @@ TEST_F(KitTest, DrawingInTheBackBufferOrALostCanvasShowsTheWholePicture) {
   SDL_Event exposed{};
   exposed.type = SDL_WINDOWEVENT;
   exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  exposed.window.windowID = SDL_GetWindowID(kit::Window());
+  exposed.window.windowID = SDL_GetWindowID(kit::sdl::Window());
   ASSERT_EQ(SDL_PushEvent(&exposed), 1);
   ASSERT_EQ(ProcessMessage(), 0);
   frame();
@@ -297,7 +299,7 @@ struct GameRun {
 
 // The window surface's pixels against the picture scaled as a whole.
 bool WindowShowsScaled(const kit::Picture& picture, std::vector<std::uint32_t>& scaled) {
-  SDL_Surface* surface = SDL_GetWindowSurface(kit::Window());
+  SDL_Surface* surface = SDL_GetWindowSurface(kit::sdl::Window());
   if (surface == nullptr || surface->format->BytesPerPixel != 4) {
     return false;
   }
@@ -310,12 +312,38 @@ bool WindowShowsScaled(const kit::Picture& picture, std::vector<std::uint32_t>& 
          Digest(scaled.data(), surface->w, surface->h, surface->w);
 }
 
+// The window as the X server holds it against the picture scaled as a
+// whole.
+bool ServerShowsScaled(const kit::Picture& picture, std::vector<std::uint32_t>& scaled) {
+  SDL_Surface* surface = SDL_GetWindowSurface(kit::sdl::Window());
+  if (surface == nullptr) {
+    return false;
+  }
+  const std::vector<std::uint32_t> shown = ServerPixels(kit::sdl::Window(), surface->w, surface->h);
+  scaled.resize(static_cast<std::size_t>(surface->w) * surface->h);
+  kit::ScaleInto(picture, scaled.data(), surface->w, surface->h, surface->w,
+                 kit::PlacementIn(surface->w, surface->h));
+  const kit::PixelLayout& layout = picture.layout;
+  const std::uint32_t colour =
+      0xFFu << layout.redShift | 0xFFu << layout.greenShift | 0xFFu << layout.blueShift;
+  return shown.size() == scaled.size() &&
+         std::equal(shown.begin(), shown.end(), scaled.begin(),
+                    [&](std::uint32_t a, std::uint32_t b) { return a == (b & colour); });
+}
+
+// Which copy of the picture each frame is checked in, beside what was sent.
+enum class Shown {
+  InThePicture,  // the window's surface is the picture itself, or nothing else holds it
+  OnTheSurface,  // scaled into the window's surface
+  OnTheServer,   // in the X server's window
+};
+
 // Plays the program through WinMain with the keys, in a window of the
 // given size, and keeps every frame's picture; with the damage, checks
 // each frame what was sent and what the window (or the OpenGL path's
 // frame) holds.
 GameRun Play(const keyscript::KeyChanges& keys, int lastFrame, bool trackDamage, int windowWidthPx,
-             const std::vector<std::size_t>* openGlFrames = nullptr) {
+             Shown shown, const std::vector<std::size_t>* openGlFrames = nullptr) {
   screen = Screen::Menu;
   game = GameState{};
   KeyHoldFrames = {};
@@ -347,7 +375,7 @@ GameRun Play(const keyscript::KeyChanges& keys, int lastFrame, bool trackDamage,
       .beforeEvents =
           [&](int frame) {
             if (frame == 0 && windowWidthPx != kScreenWidthPx) {
-              SDL_SetWindowSize(kit::Window(), windowWidthPx, windowWidthPx * 3 / 4);
+              SDL_SetWindowSize(kit::sdl::Window(), windowWidthPx, windowWidthPx * 3 / 4);
             }
             play(frame);
           },
@@ -363,7 +391,8 @@ GameRun Play(const keyscript::KeyChanges& keys, int lastFrame, bool trackDamage,
             if (!sent.Equals(picture)) {
               wrong(run.wrongSent, frame);
             }
-            if (windowWidthPx != kScreenWidthPx && !WindowShowsScaled(picture, scaled)) {
+            if ((shown == Shown::OnTheSurface && !WindowShowsScaled(picture, scaled)) ||
+                (shown == Shown::OnTheServer && !ServerShowsScaled(picture, scaled))) {
               wrong(run.wrongWindow, frame);
             }
           },
@@ -373,14 +402,15 @@ GameRun Play(const keyscript::KeyChanges& keys, int lastFrame, bool trackDamage,
   present_probe::beforePresent = nullptr;
   kit::SetDamageTracking(true);
   kit::SetPacing(true);
+  kit::FixRandomSeed(std::nullopt);
   run.sentPx = sent.sentPx;
   return run;
 }
 
-void ExpectShownAsAWholeRedraw(const keyscript::KeyChanges& keys, int lastFrame,
-                               int windowWidthPx) {
-  const GameRun whole = Play(keys, lastFrame, false, windowWidthPx);
-  const GameRun damaged = Play(keys, lastFrame, true, windowWidthPx);
+void ExpectShownAsAWholeRedraw(const keyscript::KeyChanges& keys, int lastFrame, int windowWidthPx,
+                               Shown shown) {
+  const GameRun whole = Play(keys, lastFrame, false, windowWidthPx, Shown::InThePicture);
+  const GameRun damaged = Play(keys, lastFrame, true, windowWidthPx, shown);
   ASSERT_EQ(damaged.pictures.size(), whole.pictures.size());
   int wrongPictures = 0;
   for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
@@ -400,14 +430,36 @@ void ExpectShownAsAWholeRedraw(const keyscript::KeyChanges& keys, int lastFrame,
 
 TEST_F(KitTest, TheReplayShowsAsAWholeRedrawWould) {
   const keyscript::KeyChanges keys = ReplayKeys();
-  ExpectShownAsAWholeRedraw(keys, keys.rbegin()->first + 60, kScreenWidthPx);
+  ExpectShownAsAWholeRedraw(keys, keys.rbegin()->first + 60, kScreenWidthPx, Shown::InThePicture);
 }
 
 TEST_F(KitTest, RandomKeysOnEveryScreenShowAsAWholeRedrawWouldAtEveryFactor) {
   // Fewer frames scaled: every one compares the whole window.
   for (const auto& [widthPx, frames] : {std::pair{640, 3000}, {1280, 500}, {1920, 400}}) {
     SCOPED_TRACE(std::to_string(widthPx) + " wide");
-    ExpectShownAsAWholeRedraw(RandomKeys(widthPx, frames), frames, widthPx);
+    ExpectShownAsAWholeRedraw(
+        RandomKeys(widthPx, frames), frames, widthPx,
+        widthPx == kScreenWidthPx ? Shown::InThePicture : Shown::OnTheSurface);
+  }
+}
+
+// On X11 the kit sends the rectangles itself: the X server's window must
+// hold every frame whole, in the picture's size and scaled. (What the game
+// is given of the keys here depends on the window's focus, which the X
+// server decides, so the pictures are those of this run.)
+TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
+  XvfbServer server("2000x1600x24");
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the surface path even with a GPU
+  for (const auto& [widthPx, frames] : {std::pair{640, 600}, {1280, 300}}) {
+    SCOPED_TRACE(std::to_string(widthPx) + " wide");
+    const GameRun run =
+        Play(RandomKeys(widthPx, frames), frames, true, widthPx, Shown::OnTheServer);
+    EXPECT_GT(run.pictures.size(), static_cast<std::size_t>(frames));  // the game played on
+    EXPECT_EQ(run.wrongSent, 0) << "first at frame " << run.firstWrong;
+    EXPECT_EQ(run.wrongWindow, 0) << "first at frame " << run.firstWrong;
   }
 }
 
@@ -417,8 +469,9 @@ TEST_F(KitTest, RandomKeysShowAsAWholeRedrawWouldOnOpenGl) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_RENDER_DRIVER", "opengl", 1);
   const keyscript::KeyChanges keys = RandomKeys(7, 1200);
-  const GameRun whole = Play(keys, 1200, false, kScreenWidthPx);
-  const GameRun damaged = Play(keys, 1200, true, kScreenWidthPx, &whole.pictures);
+  const GameRun whole = Play(keys, 1200, false, kScreenWidthPx, Shown::InThePicture);
+  const GameRun damaged =
+      Play(keys, 1200, true, kScreenWidthPx, Shown::InThePicture, &whole.pictures);
   unsetenv("SDL_RENDER_DRIVER");
   EXPECT_EQ(damaged.pictures, whole.pictures);
   EXPECT_EQ(damaged.wrongSent, 0);

@@ -1,7 +1,5 @@
 // Which renderer the kit takes, and that the software path stays free of
 // OpenGL in a real X window.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 
 #include "kit_fixture.h"
 #include "platform/sdl/drawing_path.h"
+#include "xvfb_server.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ TEST_F(KitTest, SdlsHintsChooseTheRenderer) {
     c.renderDriver ? setenv("SDL_RENDER_DRIVER", c.renderDriver, 1) : unsetenv("SDL_RENDER_DRIVER");
     c.framebuffer ? setenv("SDL_FRAMEBUFFER_ACCELERATION", c.framebuffer, 1)
                   : unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-    EXPECT_EQ(kit::UseAcceleratedRenderer(), c.accelerated)
+    EXPECT_EQ(kit::sdl::UseAcceleratedRenderer(), c.accelerated)
         << (c.renderDriver ? c.renderDriver : "-") << " " << (c.framebuffer ? c.framebuffer : "-");
   }
 }
@@ -41,53 +40,10 @@ TEST(DrawingPath, DisplaysAcrossALinkAreToldFromLocalOnes) {
        {Case{":0", false}, Case{":1.0", false}, Case{"unix:0", false},
         Case{"/tmp/launch-x/org.x:0", false}, Case{"", false}, Case{"localhost:10.0", true},
         Case{"127.0.0.1:3", true}, Case{"thin-client.lan:0", true}, Case{"[::1]:0", true}}) {
-    EXPECT_EQ(kit::DisplayIsAcrossALink(c.display), c.acrossALink) << c.display;
+    EXPECT_EQ(kit::sdl::DisplayIsAcrossALink(c.display), c.acrossALink) << c.display;
   }
-  EXPECT_FALSE(kit::DisplayIsAcrossALink(nullptr));
+  EXPECT_FALSE(kit::sdl::DisplayIsAcrossALink(nullptr));
 }
-
-// An X server of the test's own.
-class XvfbServer {
- public:
-  XvfbServer() {
-    int ready[2];
-    if (pipe(ready) != 0) {
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    // Xvfb writes the display's number and a newline, in pieces, once it
-    // accepts connections; the pipe stays open until the line is complete,
-    // or Xvfb fails on the write.
-    std::string number;
-    char c = 0;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') {
-      number += c;
-    }
-    close(ready[0]);
-    if (c == '\n' && !number.empty()) {
-      display_ = ":" + number;
-    }
-  }
-  ~XvfbServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 std::string MappedFiles() {
   std::ifstream maps("/proc/self/maps");
@@ -108,12 +64,12 @@ TEST_F(KitTest, WithoutAGpuTheKitDrawsWithoutOpenGlInARealWindow) {
   setenv("DISPLAY", server.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Start();
-  EXPECT_EQ(kit::Renderer(), nullptr);
+  EXPECT_EQ(kit::sdl::Renderer(), nullptr);
   ASSERT_EQ(SetFontSize(32), 0);
   ASSERT_EQ(DrawString(100, 100, "★", GetColor(255, 255, 0)), 0);
   ASSERT_EQ(ScreenFlip(), 0);
   // At the picture's size the picture is the window's surface itself.
-  SDL_Surface* surface = SDL_GetWindowSurface(kit::Window());
+  SDL_Surface* surface = SDL_GetWindowSurface(kit::sdl::Window());
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(kit::host::Canvas().pixels, surface->pixels);
   int yellow = 0;

@@ -53,13 +53,13 @@ constexpr int kFailingFrame = 3;
       SDL_Event exposed{};
       exposed.type = SDL_WINDOWEVENT;
       exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-      exposed.window.windowID = SDL_GetWindowID(kit::Window());
+      exposed.window.windowID = SDL_GetWindowID(kit::sdl::Window());
       SDL_PushEvent(&exposed);
     }
   };
   kit::SetFrameHooks(hooks);
   WinMain(nullptr, nullptr, nullptr, 0);
-  std::exit(kit::Window() == nullptr ? kit::ExitStatus() : 3);
+  std::exit(kit::sdl::Window() == nullptr ? kit::ExitStatus() : 3);
 }
 
 TEST_F(KitTest, AFailureInsideTheLoopEndsTheProgramWithStatusOneAndOneLine) {
@@ -81,7 +81,7 @@ TEST_F(KitTest, WithoutAFailureTheSameRunEndsWithStatusZero) {
         kit::SetPacing(false);
         kit::SetFrameHooks(hooks);
         WinMain(nullptr, nullptr, nullptr, 0);
-        std::exit(kit::Window() == nullptr ? kit::ExitStatus() : 3);
+        std::exit(kit::sdl::Window() == nullptr ? kit::ExitStatus() : 3);
       },
       ::testing::ExitedWithCode(0), "^$");
 }

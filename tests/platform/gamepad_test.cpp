@@ -244,7 +244,7 @@ TEST_F(PadTest, LosingTheKeyboardKeepsWhatThePadHolds) {
   SDL_Event lost{};
   lost.type = SDL_WINDOWEVENT;
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  lost.window.windowID = SDL_GetWindowID(kit::Window());
+  lost.window.windowID = SDL_GetWindowID(kit::sdl::Window());
   SDL_PushEvent(&lost);
   SDL_Event gained = lost;
   gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;

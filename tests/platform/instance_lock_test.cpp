@@ -16,7 +16,7 @@
 
 namespace {
 
-using Result = kit::InstanceLock::Result;
+using Result = kit::sdl::InstanceLock::Result;
 
 // A name of this test process's own, so parallel tests never meet.
 std::string TestLockName() {
@@ -36,7 +36,7 @@ pid_t HoldInChild(const std::string& name, uid_t uid) {
     if (uid != geteuid() && setuid(uid) != 0) {
       _exit(1);
     }
-    kit::InstanceLock lock;
+    kit::sdl::InstanceLock lock;
     const char held = lock.Acquire(name) == Result::Acquired ? 'y' : 'n';
     (void)!write(ready[1], &held, 1);
     pause();
@@ -60,8 +60,8 @@ void Kill(pid_t holder) {
 }
 
 TEST(InstanceLockTest, OneHolderAtATime) {
-  kit::InstanceLock first;
-  kit::InstanceLock second;
+  kit::sdl::InstanceLock first;
+  kit::sdl::InstanceLock second;
   EXPECT_EQ(first.Acquire(TestLockName()), Result::Acquired);
   EXPECT_EQ(second.Acquire(TestLockName()), Result::HeldElsewhere);
   first.Release();
@@ -71,7 +71,7 @@ TEST(InstanceLockTest, OneHolderAtATime) {
 TEST(InstanceLockTest, DiesWithAHolderKilledOutright) {
   const pid_t holder = HoldInChild(TestLockName(), geteuid());
   ASSERT_GT(holder, 0);
-  kit::InstanceLock lock;
+  kit::sdl::InstanceLock lock;
   EXPECT_EQ(lock.Acquire(TestLockName()), Result::HeldElsewhere);
   Kill(holder);
   EXPECT_EQ(lock.Acquire(TestLockName()), Result::Acquired);
@@ -85,7 +85,7 @@ TEST(InstanceLockTest, ANameTakenByAnotherUserIsAFailureNotARunningGame) {
   }
   const pid_t holder = HoldInChild(TestLockName(), 65534);  // nobody
   ASSERT_GT(holder, 0);
-  kit::InstanceLock lock;
+  kit::sdl::InstanceLock lock;
   EXPECT_EQ(lock.Acquire(TestLockName()), Result::Failed);
   EXPECT_NE(lock.failure().find("another user"), std::string::npos) << lock.failure();
   Kill(holder);
@@ -96,17 +96,17 @@ TEST(InstanceLockTest, ANameTakenByAnotherUserIsAFailureNotARunningGame) {
 // user's game, and the holder's next answer takes them all at once.
 TEST(InstanceLockTest, EveryLaunchFindsTheHolderAndAsksForItsWindowOnce) {
   constexpr int kLaunches = 200;
-  kit::InstanceLock holder;
+  kit::sdl::InstanceLock holder;
   ASSERT_EQ(holder.Acquire(TestLockName()), Result::Acquired);
   EXPECT_FALSE(holder.AnswerRequests()) << "asked before any launch";
   for (int launch = 1; launch <= kLaunches; ++launch) {
-    kit::InstanceLock later;
+    kit::sdl::InstanceLock later;
     ASSERT_EQ(later.Acquire(TestLockName()), Result::HeldElsewhere)
         << "launch " << launch << ": " << later.failure();
   }
   EXPECT_TRUE(holder.AnswerRequests());
   EXPECT_FALSE(holder.AnswerRequests()) << "a launch was answered twice";
-  kit::InstanceLock later;
+  kit::sdl::InstanceLock later;
   EXPECT_EQ(later.Acquire(TestLockName()), Result::HeldElsewhere);
   EXPECT_TRUE(holder.AnswerRequests());
 }
@@ -145,7 +145,7 @@ TEST(InstanceLockTest, OnlyThisUsersConnectionsAskForTheWindowAndEveryOneIsClose
   const std::vector<Case> cases{
       {"this user", geteuid(), true}, {"another user", 65534, false},  // nobody
   };
-  kit::InstanceLock holder;
+  kit::sdl::InstanceLock holder;
   ASSERT_EQ(holder.Acquire(TestLockName()), Result::Acquired);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST(InstanceLockTest, AnUnreachableHolderIsNotTakenForAnotherUser) {
         }
       }
     }
-    kit::InstanceLock lock;
+    kit::sdl::InstanceLock lock;
     EXPECT_EQ(lock.Acquire(name), Result::Failed);
     EXPECT_NE(lock.failure().find(c.says), std::string::npos) << lock.failure();
     EXPECT_EQ(lock.failure().find("another user"), std::string::npos) << lock.failure();
@@ -214,13 +214,13 @@ TEST(InstanceLockTest, AnUnreachableHolderIsNotTakenForAnotherUser) {
 }
 
 TEST(InstanceLockTest, TheUsersLockNameDoesNotDependOnTheEnvironment) {
-  const std::string name = kit::UserInstanceLockName();
+  const std::string name = kit::sdl::UserInstanceLockName();
   EXPECT_NE(name.find(std::to_string(geteuid())), std::string::npos) << name;
   for (const char* variable : {"XDG_RUNTIME_DIR", "HOME", "XDG_CACHE_HOME"}) {
     setenv(variable, "/nonexistent", 1);
-    EXPECT_EQ(kit::UserInstanceLockName(), name) << variable;
+    EXPECT_EQ(kit::sdl::UserInstanceLockName(), name) << variable;
     unsetenv(variable);
-    EXPECT_EQ(kit::UserInstanceLockName(), name) << variable;
+    EXPECT_EQ(kit::sdl::UserInstanceLockName(), name) << variable;
   }
 }
 

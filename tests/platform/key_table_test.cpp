@@ -251,4 +251,19 @@ TEST(KeyTable, WindowsScanCodesAndTheirExtendedBit) {
   }
 }
 
+// One rule for every host: F11, or either Enter with Alt held.
+TEST(KeyTable, F11AndAltEnterSwitchFullScreen) {
+  struct Case {
+    int directInput;
+    bool altHeld;
+    bool toggles;
+  };
+  for (const Case& c : {Case{0x57, false, true}, Case{0x57, true, true}, Case{0x1C, true, true},
+                        Case{0x9C, true, true}, Case{0x1C, false, false}, Case{0x9C, false, false},
+                        Case{0x44, true, false}, Case{0x38, true, false}, Case{0, true, false}}) {
+    EXPECT_EQ(kit::TogglesFullScreen(c.directInput, c.altHeld), c.toggles)
+        << std::hex << c.directInput << (c.altHeld ? " with Alt" : "");
+  }
+}
+
 }  // namespace

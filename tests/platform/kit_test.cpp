@@ -25,7 +25,7 @@ void PushWindowEvent(SDL_WindowEventID id) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
   event.window.event = id;
-  event.window.windowID = SDL_GetWindowID(kit::Window());
+  event.window.windowID = SDL_GetWindowID(kit::sdl::Window());
   ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
@@ -33,11 +33,11 @@ TEST_F(KitTest, OpensABlackResizableWindowTitledDxLib) {
   Start();
   int w = 0;
   int h = 0;
-  SDL_GetWindowSize(kit::Window(), &w, &h);
+  SDL_GetWindowSize(kit::sdl::Window(), &w, &h);
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
-  EXPECT_STREQ(SDL_GetWindowTitle(kit::Window()), "DxLib");
-  const Uint32 flags = SDL_GetWindowFlags(kit::Window());
+  EXPECT_STREQ(SDL_GetWindowTitle(kit::sdl::Window()), "DxLib");
+  const Uint32 flags = SDL_GetWindowFlags(kit::sdl::Window());
   // The picture scales to any size the player gives the window.
   EXPECT_NE(flags & SDL_WINDOW_RESIZABLE, 0u);
   EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN, 0u);
@@ -146,10 +146,10 @@ TEST_F(KitTest, ClosingAnInactiveWindowEndsTheWait) {
 }
 
 TEST_F(KitTest, ASecondInstanceIsRefusedWithoutFailingOrOpeningAWindow) {
-  kit::InstanceLock first;
-  ASSERT_EQ(first.Acquire(LockName()), kit::InstanceLock::Result::Acquired);
+  kit::sdl::InstanceLock first;
+  ASSERT_EQ(first.Acquire(LockName()), kit::sdl::InstanceLock::Result::Acquired);
   EXPECT_EQ(DxLib_Init(), -1);
-  EXPECT_EQ(kit::Window(), nullptr);
+  EXPECT_EQ(kit::sdl::Window(), nullptr);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   EXPECT_EQ(kit::ExitStatus(), 0);
   first.Release();

@@ -14,7 +14,7 @@ TEST_F(KitTest, TheOpenGlPathShowsThePictureAsItIsOnOpenGl) {
   setenv("SDL_RENDER_DRIVER", "opengl", 1);
   Start();
   unsetenv("SDL_RENDER_DRIVER");
-  ASSERT_NE(kit::Renderer(), nullptr);
+  ASSERT_NE(kit::sdl::Renderer(), nullptr);
   const char* const texts[] = {"☆サンプルミニゲーム(p*･ω･)p☆", "スコア:-30", "●■▼▲★"};
   int colour = 0;
   for (const char* text : texts) {

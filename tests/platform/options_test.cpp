@@ -124,7 +124,7 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
 }
 
 bool FullScreen() {
-  return (SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_FULLSCREEN) != 0;
+  return (SDL_GetWindowFlags(kit::sdl::Window()) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 // The kit's start in full screen, whatever ChangeWindowMode chose, and
@@ -154,7 +154,7 @@ TEST_F(KitTest, AStartInFullScreenOpensTheWindowThereAndF11GivesThePicturesSize)
     ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
     // The picture is shown in the window's surface, which has the screen's
     // size.
-    const SDL_Surface* surface = SDL_GetWindowSurface(kit::Window());
+    const SDL_Surface* surface = SDL_GetWindowSurface(kit::sdl::Window());
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->w, desktop.w);
     EXPECT_EQ(surface->h, desktop.h);
@@ -164,7 +164,7 @@ TEST_F(KitTest, AStartInFullScreenOpensTheWindowThereAndF11GivesThePicturesSize)
     ASSERT_TRUE(kit::PushKeyEvent(0x57, true));  // F11
     ASSERT_EQ(ProcessMessage(), 0);
     EXPECT_FALSE(FullScreen());
-    SDL_GetWindowSize(kit::Window(), &w, &h);
+    SDL_GetWindowSize(kit::sdl::Window(), &w, &h);
     EXPECT_EQ(w, kScreenWidthPx);
     EXPECT_EQ(h, kScreenHeightPx);
     DxLib_End();

@@ -50,7 +50,7 @@ TEST_F(KitTest, SteadyFramesAllocateNothingAtAnyWindowSize) {
   kit::SetPacing(false);
   for (const auto& [w, h] : {std::pair{640, 480}, {1280, 960}, {1000, 700}, {640, 480}}) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-    SDL_SetWindowSize(kit::Window(), w, h);
+    SDL_SetWindowSize(kit::sdl::Window(), w, h);
     DrawEveryGlyph();  // the resize is taken in here
     const long long before = allocations;
     for (int frame = 0; frame < 30; ++frame) {

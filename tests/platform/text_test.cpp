@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit_fixture.h"
+#include "platform/core/glyph_atlas.h"
 #include "platform/core/utf8.h"
 #include "shared/characters.h"
 
@@ -123,6 +124,19 @@ TEST_F(KitTest, OnlyTheAtlasGlyphsDrawAndTextIsCutAtTheEdges) {
   }
   const std::vector<Uint32> corner = drawn(32, 624, 456, "★");
   EXPECT_GT(std::count(corner.begin(), corner.end(), 0xFFFFFFu), 0);
+}
+
+// Each glyph is found as itself, by the table of the first code points or
+// by the search, at its own size only.
+TEST(GlyphAtlasTest, FindsEveryGlyphAtItsSizeOnly) {
+  for (const kit::AtlasGlyph& glyph : kit::AtlasGlyphs()) {
+    EXPECT_EQ(kit::FindGlyph(glyph.sizePx, glyph.codePoint), &glyph)
+        << glyph.sizePx << " px, U+" << std::hex << static_cast<int>(glyph.codePoint);
+  }
+  for (const char32_t missing : {U'\x7f', U'\0', U'€'}) {
+    EXPECT_EQ(kit::FindGlyph(18, missing), nullptr);
+  }
+  EXPECT_EQ(kit::FindGlyph(25, U'A'), nullptr);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void DrawScene() {
 
 // The window's pixels as 0xRRGGBB, row by row: its surface, bars and all.
 std::vector<Uint32> WindowPixels(int* width) {
-  SDL_Surface* window = SDL_GetWindowSurface(kit::Window());
+  SDL_Surface* window = SDL_GetWindowSurface(kit::sdl::Window());
   std::vector<Uint32> pixels;
   if (window == nullptr || window->format->BytesPerPixel != 4) {
     ADD_FAILURE() << "no 32-bit window surface: " << SDL_GetError();
@@ -78,7 +78,7 @@ TEST_F(KitTest, ThePictureScalesByWholeFactorsCentredBetweenBlackBars) {
 
   for (const ScaleCase& c : kScaleCases) {
     SCOPED_TRACE(std::to_string(c.askedWidthPx) + " x " + std::to_string(c.askedHeightPx));
-    SDL_SetWindowSize(kit::Window(), c.askedWidthPx, c.askedHeightPx);
+    SDL_SetWindowSize(kit::sdl::Window(), c.askedWidthPx, c.askedHeightPx);
     ASSERT_EQ(ProcessMessage(), 0);
 
     DrawScene();
@@ -104,7 +104,7 @@ TEST_F(KitTest, ThePictureScalesByWholeFactorsCentredBetweenBlackBars) {
 void PushKey(SDL_Scancode key, Uint16 mod, bool down) {
   SDL_Event event{};
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.windowID = SDL_GetWindowID(kit::Window());
+  event.key.windowID = SDL_GetWindowID(kit::sdl::Window());
   event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   event.key.keysym.scancode = key;
   event.key.keysym.mod = mod;
@@ -112,7 +112,7 @@ void PushKey(SDL_Scancode key, Uint16 mod, bool down) {
 }
 
 bool FullScreen() {
-  return (SDL_GetWindowFlags(kit::Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+  return (SDL_GetWindowFlags(kit::sdl::Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
          SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
@@ -130,7 +130,7 @@ TEST_F(KitTest, F11AndAltEnterSwitchFullScreenAndBack) {
   Start();
   SDL_Rect desktop{};
   ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
-  SDL_SetWindowSize(kit::Window(), 700, 500);
+  SDL_SetWindowSize(kit::sdl::Window(), 700, 500);
   for (const Toggle& t : {Toggle{"F11", SDL_SCANCODE_F11, KMOD_NONE, kF11},
                           Toggle{"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, kScanReturn},
                           Toggle{"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_RALT, 0x9C}}) {
@@ -151,7 +151,7 @@ TEST_F(KitTest, F11AndAltEnterSwitchFullScreenAndBack) {
     PushKey(t.key, t.mod, false);
     ASSERT_EQ(ProcessMessage(), 0);
     EXPECT_FALSE(FullScreen());
-    SDL_GetWindowSize(kit::Window(), &w, &h);
+    SDL_GetWindowSize(kit::sdl::Window(), &w, &h);
     EXPECT_EQ(w, 700);
     EXPECT_EQ(h, 500);
   }

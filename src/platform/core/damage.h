@@ -27,11 +27,16 @@ class Damage {
 
   // Pairwise apart by more than kMergeGapPx; empty when nothing changed.
   std::span<const PixelRect> Rects() const { return {rects_.data(), count_}; }
-  bool IsWholePicture() const { return count_ == 1 && rects_[0] == kWholePicture; }
 
  private:
   std::array<PixelRect, kMaxRects> rects_{};
   std::size_t count_ = 0;
 };
+
+// Whether a frame's rectangles are the whole picture, as a host is given
+// them where it must show all of it.
+inline bool IsWholePicture(std::span<const PixelRect> rects) {
+  return rects.size() == 1 && rects.front() == kWholePicture;
+}
 
 }  // namespace kit

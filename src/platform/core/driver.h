@@ -1,7 +1,9 @@
 // The kit's driver interface: what the platforms' entry points, the tests,
 // the tools and the benchmarks see beyond the kit header. The game never
-// uses it. The setters take effect at the next DxLib_Init and hold for every
-// session after it; the rest act on the running session.
+// uses it. The setters hold until set again: the start options, the lock's
+// name and the seed are read at the next DxLib_Init, the hooks, the pacing
+// and the damage tracking at every frame. The rest act on the running
+// session.
 #pragma once
 
 #include <functional>
@@ -53,9 +55,6 @@ void FixRandomSeed(std::optional<unsigned> seed);
 // The name of the one-instance lock, so that a test or a tool runs beside a
 // game the user is playing; empty for the user's own lock.
 void SetInstanceLockName(std::string name);
-
-// Opens the window in full screen, whatever ChangeWindowMode chose.
-void SetStartInFullScreen(bool on);
 
 // Queues the key event the platform would deliver for the key with the
 // given scan code; false for a code no key has, or before DxLib_Init.

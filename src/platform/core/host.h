@@ -35,8 +35,10 @@ enum class Opened {
   Failed,          // the host said why with kit::ReportFailure; nothing stays open
 };
 
-// Called by DxLib_Init. Takes the one-instance lock first, then opens the
-// 640 x 480 window titled "DxLib" and gets the picture's memory ready.
+// Called by DxLib_Init. Takes the one-instance lock, opens the 640 x 480
+// window titled "DxLib" (in the browser, the page's canvas) and gets the
+// picture's memory ready. The desktop hosts take the lock before they open
+// anything; the browser's first finds the canvas it draws on.
 Opened Open(const OpenOptions& options);
 
 // Called by DxLib_End, and only after Open said Yes: releases everything

@@ -212,4 +212,12 @@ int WindowsScanOf(int directInput) {
   return 0;
 }
 
+bool TogglesFullScreen(int directInput, bool altHeld) {
+  constexpr int kF11 = 0x57;
+  constexpr int kEnter = 0x1C;
+  constexpr int kNumpadEnter = 0x9C;
+  const bool enter = directInput == kEnter || directInput == kNumpadEnter;
+  return directInput == kF11 || (enter && altHeld);
+}
+
 }  // namespace kit

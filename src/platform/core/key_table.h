@@ -40,4 +40,8 @@ int UsbUsageOf(int directInput);
 std::string_view WebCodeOf(int directInput);
 int WindowsScanOf(int directInput);
 
+// Whether a key pressed switches between the window and full screen: F11,
+// or Enter (the keypad's too) with Alt held. The key still reaches the game.
+bool TogglesFullScreen(int directInput, bool altHeld);
+
 }  // namespace kit

@@ -15,8 +15,9 @@ namespace kit {
 // How shortly is the margin: the most a recent frame took from the end of its
 // sleep to the call of its present (the sleep's overshoot and the frame's own
 // work), plus a guard for what happens after the call. Each refresh that is
-// missed all the same widens the guard by a step. The first frames, not yet
-// measured, are given a cautious quarter of a frame. Times are ticks of a
+// missed all the same widens the guard by a step. Until kRememberedFrames
+// (600) frames have been measured, the margin is at least a cautious quarter
+// of a frame. Times are ticks of a
 // monotonic counter; nothing here spins.
 class VsyncWakeup {
  public:

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/host.h"
+#include "platform/sdl/host_state.h"
 
 namespace kit::host {
 
@@ -17,12 +18,32 @@ std::uint64_t Now() {
   return SDL_GetPerformanceCounter();
 }
 
-void SleepUntil(std::uint64_t tick) {
+namespace {
+
+std::chrono::nanoseconds TimeUntil(std::uint64_t tick) {
   const std::uint64_t now = SDL_GetPerformanceCounter();
-  if (tick > now) {
-    std::this_thread::sleep_for(
-        std::chrono::nanoseconds((tick - now) * 1'000'000'000 / SDL_GetPerformanceFrequency()));
+  return std::chrono::nanoseconds(
+      tick > now ? (tick - now) * 1'000'000'000 / SDL_GetPerformanceFrequency() : 0);
+}
+
+}  // namespace
+
+// On X11 the sleep watches the display's connection and the instance lock;
+// if something comes, the rest of the time is slept out all the same.
+void SleepUntil(std::uint64_t tick) {
+  std::chrono::nanoseconds time = TimeUntil(tick);
+  if (time.count() <= 0) {
+    return;
   }
+  std::optional<sdl::HostSession>& host = sdl::TheHost();
+  if (host && host->x11) {
+    host->sleptQuietly = host->x11->SleepWatching(time, host->lock.Socket());
+    if (host->sleptQuietly) {
+      return;
+    }
+    time = TimeUntil(tick);
+  }
+  std::this_thread::sleep_for(time);
 }
 
 void LetWaitingWorkRun() {}

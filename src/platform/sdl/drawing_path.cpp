@@ -6,15 +6,12 @@
 #include <string>
 #include <string_view>
 
-#if !defined(_WIN32) && !defined(__APPLE__)
 #include <dirent.h>
 #include <unistd.h>
-#endif
 
-namespace kit {
+namespace kit::sdl {
 namespace {
 
-#if !defined(_WIN32) && !defined(__APPLE__)
 // A render node is how Linux offers a GPU to an unprivileged program.
 bool HasUsableRenderNode() {
   constexpr const char* kDriDirectory = "/dev/dri";
@@ -36,11 +33,6 @@ bool HasUsableRenderNode() {
   closedir(directory);
   return usable;
 }
-#else
-bool HasUsableRenderNode() {
-  return true;  // every desktop there has an accelerated driver of its own
-}
-#endif
 
 }  // namespace
 
@@ -65,4 +57,4 @@ bool UseAcceleratedRenderer() {
   return HasUsableRenderNode() && !DisplayIsAcrossALink(SDL_getenv("DISPLAY"));
 }
 
-}  // namespace kit
+}  // namespace kit::sdl

@@ -1,14 +1,15 @@
-// Which of SDL's renderers the kit draws with.
+// Which way the SDL host shows the picture: through an OpenGL renderer, or
+// in the window's own surface (see host_state.h).
 #pragma once
 
-namespace kit {
+namespace kit::sdl {
 
-// True when the kit should draw with an accelerated (OpenGL) renderer: the
-// machine has a GPU the user may use (a DRM render node), or SDL's hints
-// ask for an accelerated driver. Elsewhere (virtual machines, remote
-// desktops, Xvfb) OpenGL would be Mesa's software rasteriser, which costs
-// several times the CPU and memory of SDL's own software renderer drawing
-// straight into the window: the kit then uses that, and never loads OpenGL.
+// True when the kit should show the picture with an accelerated (OpenGL)
+// renderer: the machine has a GPU the user may use (a DRM render node), or
+// SDL's hints ask for an accelerated driver. Elsewhere (virtual machines,
+// remote desktops, Xvfb) OpenGL would be Mesa's software rasteriser, which
+// costs several times the CPU and memory of drawing straight into the
+// window's surface: the kit then does that, and never loads OpenGL.
 // An X display across a link (ssh -X, a remote X desktop) is drawn on
 // through the window surface too, GPU or not: OpenGL there is indirect and
 // slow, while the surface sends only the rectangles a frame changed.
@@ -21,4 +22,4 @@ bool UseAcceleratedRenderer();
 // than through a local socket (":0", "unix:0", a socket's path).
 bool DisplayIsAcrossALink(const char* display);
 
-}  // namespace kit
+}  // namespace kit::sdl

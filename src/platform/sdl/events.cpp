@@ -10,7 +10,12 @@
 // front (see instance_lock.h). A change of the window's size moves the
 // picture's memory (see show.cpp); that, a window uncovered and a texture
 // lost all have the core show the whole picture again.
+//
+// On X11 a frame leaves SDL's pump out when nothing can have come for it
+// (see x11_link.h and NeedsThePump).
 #include <SDL.h>
+
+#include <utility>
 
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
@@ -25,13 +30,12 @@ namespace {
 // request that came without an event.
 constexpr int kInactiveWakeMs = 100;
 
+// The pump runs at least this often: a pad plugged in, a signal to stop and
+// the screen saver kept off are SDL's to find there. A quarter of a second.
+constexpr int kMostFramesWithoutPump = 15;
+
 // SDL's scancodes are the keys' USB usages, which the key table lists.
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_RIGHT == 79);
-
-bool TogglesFullScreen(const SDL_Keysym& key) {
-  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-  return key.scancode == SDL_SCANCODE_F11 || (enter && (key.mod & KMOD_ALT) != 0);
-}
 
 void HandleWindowEvent(HostSession& host, const SDL_WindowEvent& event, Keyboard& keyboard) {
   switch (event.event) {
@@ -78,8 +82,9 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
     case SDL_KEYDOWN:
       if (event.key.repeat == 0) {
         // The keys that switch are keys like any other for the game too.
-        keyboard.Press(DirectInputOfUsbUsage(event.key.keysym.scancode));
-        if (TogglesFullScreen(event.key.keysym)) {
+        const int key = DirectInputOfUsbUsage(event.key.keysym.scancode);
+        keyboard.Press(key);
+        if (TogglesFullScreen(key, (event.key.keysym.mod & KMOD_ALT) != 0)) {
           ToggleFullScreen(host.window.get(), host.fullScreen);
         }
       }
@@ -108,7 +113,23 @@ void AnswerLaunches(HostSession& host) {
   if (host.lock.AnswerRequests()) {
     SDL_ShowWindow(host.window.get());
     SDL_RaiseWindow(host.window.get());
+    host.pumpFoundEvents = true;
   }
+}
+
+// Whether this frame needs SDL's pump. It does not where the sleep before
+// it watched the X connection and the lock's socket and nothing came, the
+// last pump found nothing to handle (handling may ask the server things,
+// whose answers read the connection), nothing was sent since (a request
+// being written may read it too), SDL's queue and Xlib's are empty, no pad
+// is plugged in (SDL reads pads only in the pump), and the pump ran not
+// long ago.
+bool NeedsThePump(HostSession& host) {
+  const bool quiet = std::exchange(host.sleptQuietly, false);
+  return !quiet || host.pumpFoundEvents || host.sentSincePump ||
+         host.framesSincePump >= kMostFramesWithoutPump ||
+         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
+         SDL_NumJoysticks() != 0 || host.x11->HoldsEvents();
 }
 
 // After the events: the picture moves with the window's surface.
@@ -127,9 +148,17 @@ namespace kit::host {
 
 bool PumpEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
+  if (!sdl::NeedsThePump(host)) {
+    ++host.framesSincePump;
+    return !host.closed;
+  }
+  host.framesSincePump = 0;
+  host.sentSincePump = false;
+  host.pumpFoundEvents = false;
   sdl::AnswerLaunches(host);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
+    host.pumpFoundEvents = true;
     sdl::HandleEvent(host, event, keyboard);
   }
   return sdl::Settle(host);
@@ -143,6 +172,7 @@ bool Active() {
 bool WaitForEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
   sdl::AnswerLaunches(host);
+  host.pumpFoundEvents = true;  // the next frame pumps again
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, sdl::kInactiveWakeMs) != 0) {
     sdl::HandleEvent(host, event, keyboard);

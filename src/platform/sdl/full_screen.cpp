@@ -1,80 +1,16 @@
 #include "platform/sdl/full_screen.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xatom.h>
-#include <X11/extensions/Xrandr.h>
-#include <dlfcn.h>
-#endif
+#include "platform/sdl/xlib.h"
 
-namespace kit {
+namespace kit::sdl {
 namespace {
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-
-// The few Xlib calls the question below needs, from the Xlib that SDL's X11
-// driver loaded (SDL does not link it, nor does the kit): the display SDL
-// hands out is one of that library's.
-struct Xlib {
-  decltype(&XInternAtom) internAtom = nullptr;
-  decltype(&XGetWindowProperty) getWindowProperty = nullptr;
-  decltype(&XFree) free = nullptr;
-  decltype(&XSync) sync = nullptr;
-  decltype(&XSetErrorHandler) setErrorHandler = nullptr;
-  decltype(&XGetGeometry) getGeometry = nullptr;
-  decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
-  decltype(&XSelectInput) selectInput = nullptr;
-  // From libXrandr, which SDL's X11 driver loads too; absent without it.
-  decltype(&XRRQueryExtension) randrQueryExtension = nullptr;
-  decltype(&XRRQueryVersion) randrQueryVersion = nullptr;
-  decltype(&XRRGetMonitors) randrGetMonitors = nullptr;
-  decltype(&XRRFreeMonitors) randrFreeMonitors = nullptr;
-};
-
-template <typename Function>
-void Look(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-}
-
-const Xlib* LoadedXlib() {
-  static const Xlib xlib = [] {
-    Xlib loaded;
-    // Kept open for the process's life, as SDL keeps its own.
-    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (library != nullptr) {
-      Look(library, "XInternAtom", loaded.internAtom);
-      Look(library, "XGetWindowProperty", loaded.getWindowProperty);
-      Look(library, "XFree", loaded.free);
-      Look(library, "XSync", loaded.sync);
-      Look(library, "XSetErrorHandler", loaded.setErrorHandler);
-      Look(library, "XGetGeometry", loaded.getGeometry);
-      Look(library, "XGetWindowAttributes", loaded.getWindowAttributes);
-      Look(library, "XSelectInput", loaded.selectInput);
-    }
-    void* randr = dlopen("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (randr != nullptr) {
-      Look(randr, "XRRQueryExtension", loaded.randrQueryExtension);
-      Look(randr, "XRRQueryVersion", loaded.randrQueryVersion);
-      Look(randr, "XRRGetMonitors", loaded.randrGetMonitors);
-      Look(randr, "XRRFreeMonitors", loaded.randrFreeMonitors);
-      if (loaded.randrQueryExtension == nullptr || loaded.randrQueryVersion == nullptr ||
-          loaded.randrGetMonitors == nullptr || loaded.randrFreeMonitors == nullptr) {
-        loaded.randrQueryExtension = nullptr;
-      }
-    }
-    return loaded;
-  }();
-  const bool whole = xlib.internAtom != nullptr && xlib.getWindowProperty != nullptr &&
-                     xlib.free != nullptr && xlib.sync != nullptr &&
-                     xlib.setErrorHandler != nullptr && xlib.getGeometry != nullptr &&
-                     xlib.getWindowAttributes != nullptr && xlib.selectInput != nullptr;
-  return whole ? &xlib : nullptr;
-}
 
 // A window's property of 32-bit items (windows, atoms) of the given type:
 // empty if it has none, or if the window does not exist.
@@ -129,17 +65,8 @@ bool WindowManagerAnswers(const Xlib& x, Display* display) {
   return answers;
 }
 
-Display* X11DisplayOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
-  return info.info.x11.display;
-}
-
 // Asked each time: a window manager may start or stop while the game runs.
-bool OnlyTheKitCanCover(SDL_Window* window) {
+bool CanOnlyTheKitCover(SDL_Window* window) {
   Display* display = X11DisplayOf(window);
   const Xlib* x = LoadedXlib();
   return display != nullptr && x != nullptr && !WindowManagerAnswers(*x, display);
@@ -241,21 +168,6 @@ bool TellsOfANewScreen(const XEvent& event) {
          (event.type == eventBase + RRScreenChangeNotify || event.type == eventBase + RRNotify);
 }
 
-#else
-
-// Other video drivers' full screen is their own.
-bool OnlyTheKitCanCover(SDL_Window*) {
-  return false;
-}
-
-std::optional<SDL_Rect> ScreenNow(SDL_Window*) {
-  return std::nullopt;
-}
-
-void WatchTheScreen(SDL_Window*) {}
-
-#endif
-
 // The window itself covers the screen it is on; SDL knows no different
 // from a window the player made that large.
 void Cover(SDL_Window* window) {
@@ -289,7 +201,7 @@ void EnterFullScreen(SDL_Window* window, FullScreen& state) {
   }
   SDL_GetWindowPosition(window, &state.windowed.x, &state.windowed.y);
   SDL_GetWindowSize(window, &state.windowed.w, &state.windowed.h);
-  if (!OnlyTheKitCanCover(window)) {
+  if (!CanOnlyTheKitCover(window)) {
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
@@ -300,16 +212,10 @@ void EnterFullScreen(SDL_Window* window, FullScreen& state) {
 }
 
 void FollowTheScreen(SDL_Window* window, const FullScreen& state, const SDL_SysWMmsg& message) {
-#if defined(SDL_VIDEO_DRIVER_X11)
   if (state.coveredByKit && message.subsystem == SDL_SYSWM_X11 &&
       TellsOfANewScreen(message.msg.x11.event)) {
     Cover(window);
   }
-#else
-  (void)window;
-  (void)state;
-  (void)message;
-#endif
 }
 
 void LeaveFullScreen(SDL_Window* window, FullScreen& state) {
@@ -334,4 +240,4 @@ void ToggleFullScreen(SDL_Window* window, FullScreen& state) {
   }
 }
 
-}  // namespace kit
+}  // namespace kit::sdl

@@ -15,7 +15,7 @@
 
 #include "platform/game_kit.h"
 
-namespace kit {
+namespace kit::sdl {
 
 // What full screen needs to give the window back. One per window, kept
 // while it lives; a value of its own, not SDL's, says which way the window
@@ -48,4 +48,4 @@ void FollowTheScreen(SDL_Window* window, const FullScreen& state, const SDL_SysW
 // What F11 and Alt+Enter do.
 void ToggleFullScreen(SDL_Window* window, FullScreen& state);
 
-}  // namespace kit
+}  // namespace kit::sdl

@@ -26,6 +26,7 @@
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/instance_lock.h"
+#include "platform/sdl/x11_link.h"
 
 namespace kit::sdl {
 
@@ -62,12 +63,16 @@ struct HostSession {
   SdlLibrary sdl;
   Gamepads pads;  // every pad plugged in
   WindowHandle window;
-  RendererHandle renderer;  // the OpenGL path's; none on the surface path
-  TextureHandle texture;    // the picture on the GPU, for the OpenGL path
+  std::unique_ptr<X11Link> x11;  // the surface path's, on X11
+  RendererHandle renderer;       // the OpenGL path's; none on the surface path
+  TextureHandle texture;         // the picture on the GPU, for the OpenGL path
 
   // Where the picture is drawn: the window's surface, or pictureBuffer.
   Picture canvas;
   bool canvasIsSurface = false;
+  // The window's surface when it was last looked up, on the surface path.
+  const SDL_Surface* surface = nullptr;
+  const void* surfacePixels = nullptr;
   std::vector<std::uint32_t> pictureBuffer;
   // The surface path's picture scaled, where the surface's pixels are not
   // four bytes each and SDL converts them.
@@ -80,6 +85,12 @@ struct HostSession {
   bool sizeChanged = false;  // the window's surface must be looked up again
   bool canvasLost = true;    // see host.h's CanvasLostSinceLastAsked
   FullScreen fullScreen;     // how the window went full screen, and what it was
+
+  // What decides whether a frame needs SDL's event pump (see events.cpp).
+  bool sleptQuietly = false;  // the last sleep watched the X connection, and nothing came
+  bool sentSincePump = false;
+  bool pumpFoundEvents = true;
+  int framesSincePump = 0;
 };
 
 // The open session; empty before Open and after Close. Never destroyed at

@@ -1,8 +1,5 @@
 #include "platform/sdl/instance_lock.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,58 +10,15 @@
 #include <cstddef>
 #include <cstring>
 #include <thread>
-#endif
 
 #include <utility>
 
-namespace kit {
+namespace kit::sdl {
 
 InstanceLock::Result InstanceLock::Fail(std::string cause) {
   failure_ = std::move(cause);
   return Result::Failed;
 }
-
-#if defined(_WIN32)
-
-std::string UserInstanceLockName() {
-  return MINIGAME_APP_ID;  // a Local\ mutex is per user session already
-}
-
-InstanceLock::~InstanceLock() {
-  Release();
-}
-
-// A named mutex in the session's namespace stands in for the socket.
-InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
-  Release();
-  failure_.clear();
-  const std::string local = "Local\\" + name;
-  HANDLE mutex = CreateMutexA(nullptr, TRUE, local.c_str());
-  if (mutex == nullptr) {
-    return Fail("no named mutex can be made");
-  }
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return Result::HeldElsewhere;
-  }
-  handle_ = mutex;
-  return Result::Acquired;
-}
-
-void InstanceLock::Release() {
-  if (handle_ != nullptr) {
-    ReleaseMutex(static_cast<HANDLE>(handle_));
-    CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
-  }
-}
-
-// A mutex carries no requests: a later launch ends without asking.
-bool InstanceLock::AnswerRequests() {
-  return false;
-}
-
-#else
 
 namespace {
 
@@ -232,6 +186,4 @@ bool InstanceLock::AnswerRequests() {
   return asked;
 }
 
-#endif
-
-}  // namespace kit
+}  // namespace kit::sdl

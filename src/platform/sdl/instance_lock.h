@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kit {
+namespace kit::sdl {
 
 // The lock's name for this user: the same whatever the environment says, so
 // that one user never gets two games.
@@ -45,6 +45,10 @@ class InstanceLock {
   // and now and then while the game waits inactive.
   bool AnswerRequests();
 
+  // The socket launches connect to, for a wait to watch; -1 while the lock
+  // is not held.
+  int Socket() const { return fd_; }
+
   // Why the last Acquire failed, for the line that reports it; empty after
   // one that did not fail.
   const std::string& failure() const { return failure_; }
@@ -52,12 +56,8 @@ class InstanceLock {
  private:
   Result Fail(std::string cause);
 
-#if defined(_WIN32)
-  void* handle_ = nullptr;
-#else
   int fd_ = -1;
-#endif
   std::string failure_;
 };
 
-}  // namespace kit
+}  // namespace kit::sdl

@@ -2,7 +2,6 @@
 #include "platform/core/driver.h"
 #include "platform/game_kit.h"
 
-#if !defined(_WIN32)
 #include <fcntl.h>
 #include <getopt.h>
 #include <signal.h>
@@ -99,4 +98,3 @@ int main(int argc, char** argv) {
   WinMain(nullptr, nullptr, nullptr, 0);
   return kit::ExitStatus();
 }
-#endif

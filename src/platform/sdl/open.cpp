@@ -13,17 +13,15 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/sdl/drawing_path.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/host_state.h"
 #include "platform/sdl/window_icon.h"
-
-#if !defined(_WIN32)
-#include <dlfcn.h>
-#include <unistd.h>
-#endif
+#include "platform/sdl/xlib.h"
 
 namespace kit::sdl {
 namespace {
@@ -32,11 +30,10 @@ namespace {
 constexpr int kLowestVsyncHz = 59;
 constexpr int kHighestVsyncHz = 61;
 
-#if !defined(_WIN32)
 // Xlib calls this when the connection to the X server is lost, and ends the
 // process if it returns. Nothing may go through the dead connection any
 // more, so the process ends here and now, without exit handlers.
-int OnDisplayLost(void*) {
+int OnDisplayLost(Display*) {
   constexpr const char kLine[] = "minigame: lost the connection to the display\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
   _exit(1);
@@ -47,7 +44,7 @@ int OnDisplayLost(void*) {
 // harmlessly, such as a wake-up sent to its window while that window is
 // being closed. Those are let go; SDL catches the ones it cares about with
 // handlers of its own, set around the requests.
-int OnFailedRequest(void*, void*) {
+int OnFailedRequest(Display*, XErrorEvent*) {
   return 0;
 }
 
@@ -59,29 +56,15 @@ void HandleXlibFailures() {
   if (display == nullptr || *display == '\0') {
     return;
   }
-  // Kept open for the process's life: the handlers live in this copy.
-  static void* const xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-  if (xlib == nullptr) {
-    return;
-  }
-  using IoErrorHandler = int (*)(void*);
-  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-  if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
-    set(OnDisplayLost);
-  }
-  using ErrorHandler = int (*)(void*, void*);
-  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-  if (auto set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) {
-    set(OnFailedRequest);
+  if (const Xlib* x = LoadedXlib()) {
+    x->setIoErrorHandler(OnDisplayLost);
+    x->setErrorHandler(OnFailedRequest);
   }
 }
-#else
-void HandleXlibFailures() {}
-#endif
 
 // Without a display SDL falls back to drivers that show nothing; a game
 // nobody can see has not started. They serve only when asked for by name.
-bool OnAskedForDisplay() {
+bool IsOnADisplayAskedFor() {
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (driver != "offscreen" && driver != "dummy") {
     return true;
@@ -189,7 +172,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", MINIGAME_APP_ID, 0);
   HandleXlibFailures();
   host.sdl.started = true;  // SDL_Quit also undoes a start that failed half-way
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !OnAskedForDisplay()) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !IsOnADisplayAskedFor()) {
     ReportFailure("cannot open the display (" + SdlError() +
                   "); run it in a desktop session, or under Xvfb (package xvfb)");
     return host::Opened::Failed;
@@ -214,6 +197,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
     // accelerated texture behind it would bring OpenGL back in. A hint the
     // user set stays.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    host.x11 = X11Link::Of(host.window.get());
   }
   if (!FindCanvas(host)) {
     ReportFailure("cannot draw in the window (" + SdlError() + ")");

@@ -2,16 +2,16 @@
 
 #include "platform/sdl/host_state.h"
 
-namespace kit {
+namespace kit::sdl {
 
 SDL_Window* Window() {
-  const auto& host = sdl::TheHost();
+  const auto& host = TheHost();
   return host ? host->window.get() : nullptr;
 }
 
 SDL_Renderer* Renderer() {
-  const auto& host = sdl::TheHost();
+  const auto& host = TheHost();
   return host ? host->renderer.get() : nullptr;
 }
 
-}  // namespace kit
+}  // namespace kit::sdl

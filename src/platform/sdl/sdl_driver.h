@@ -5,7 +5,7 @@
 struct SDL_Renderer;
 struct SDL_Window;
 
-namespace kit {
+namespace kit::sdl {
 
 // The open window; null before DxLib_Init.
 SDL_Window* Window();
@@ -14,4 +14,4 @@ SDL_Window* Window();
 // DxLib_Init.
 SDL_Renderer* Renderer();
 
-}  // namespace kit
+}  // namespace kit::sdl

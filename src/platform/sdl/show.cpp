@@ -1,7 +1,8 @@
 // Showing the picture: the SDL host's Canvas, CanvasLostSinceLastAsked and
 // Show (see host_state.h for the two ways). Only the damage of a frame is
-// sent: on the surface path as the rectangles of the window it covers, on
-// the OpenGL path as the texture's rectangles it covers.
+// sent: on the surface path as the rectangles of the window it covers (on
+// X11 put by the host itself, see x11_link.h), on the OpenGL path as the
+// texture's rectangles it covers.
 #include <SDL.h>
 
 #include <array>
@@ -35,10 +36,6 @@ void UsePictureBuffer(HostSession& host, const PixelLayout& layout) {
   host.pictureBuffer.resize(static_cast<std::size_t>(kPictureWidthPx) * kPictureHeightPx);
   host.canvas = Picture{host.pictureBuffer.data(), kPictureWidthPx, layout};
   host.canvasIsSurface = false;
-}
-
-bool IsWholePicture(std::span<const PixelRect> damage) {
-  return damage.size() == 1 && damage.front() == kWholePicture;
 }
 
 // Only the damage goes up into the texture; the present is every frame's,
@@ -79,6 +76,12 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
   if (surface == nullptr) {
     return false;
   }
+  if (surface != host.surface || surface->pixels != host.surfacePixels) {
+    // SDL gave the window a new surface before the change of size reached
+    // the events (full screen switched within them): this frame went into
+    // the one gone. The picture moves, and the next frame is shown whole.
+    return FindCanvas(host);
+  }
   const bool whole = IsWholePicture(damage) || damage.size() > Damage::kMaxRects;
   const Placement placement = PlacementIn(surface->w, surface->h);
   auto* const pixels = static_cast<std::uint32_t*>(surface->pixels);
@@ -96,6 +99,7 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
       ScaleRectInto(host.canvas, rect, pixels, surface->w, surface->h, pitchPx, placement);
     }
   }
+  host.sentSincePump = true;
   if (whole) {
     return SDL_UpdateWindowSurface(host.window.get()) == 0;
   }
@@ -107,7 +111,14 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
       sent[count++] = SDL_Rect{out.left, out.top, out.right - out.left, out.bottom - out.top};
     }
   }
-  return count == 0 || SDL_UpdateWindowSurfaceRects(host.window.get(), sent.data(), count) == 0;
+  if (count == 0) {
+    return true;
+  }
+  if (host.x11 && host.x11->HasSurface()) {
+    host.x11->Put(std::span(sent.data(), count));
+    return true;
+  }
+  return SDL_UpdateWindowSurfaceRects(host.window.get(), sent.data(), count) == 0;
 }
 
 }  // namespace
@@ -124,6 +135,11 @@ bool FindCanvas(HostSession& host) {
   SDL_Surface* surface = SDL_GetWindowSurface(host.window.get());
   if (surface == nullptr) {
     return false;
+  }
+  host.surface = surface;
+  host.surfacePixels = surface->pixels;
+  if (host.x11) {
+    host.x11->TakeSurface(*surface);
   }
   const std::optional<PixelLayout> layout = LayoutOf(*surface->format);
   if (layout && surface->w == kPictureWidthPx && surface->h == kPictureHeightPx &&

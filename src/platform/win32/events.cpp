@@ -21,9 +21,6 @@ namespace {
 // How long an inactive wait sleeps at most before it looks again.
 constexpr DWORD kInactiveWakeMs = 100;
 
-constexpr int kScanF11 = 0x57;
-constexpr int kScanNumpadEnter = 0x9C;
-
 // What a key message's lParam says, bit by bit.
 constexpr int kScanCodeShift = 16;
 constexpr LPARAM kScanCodeMask = 0xFF;
@@ -42,11 +39,6 @@ int DirectInputOf(LPARAM lParam) {
                                   (lParam & kExtendedBit) != 0);
 }
 
-bool TogglesFullScreen(int code, LPARAM lParam) {
-  const bool enter = code == kScanReturn || code == kScanNumpadEnter;
-  return code == kScanF11 || (enter && (lParam & kAltDownBit) != 0);
-}
-
 void KeyDown(HostSession& host, LPARAM lParam) {
   if ((lParam & kWasDownBit) != 0) {
     return;  // the keyboard's own repeat
@@ -55,7 +47,7 @@ void KeyDown(HostSession& host, LPARAM lParam) {
   if (pumpedKeyboard != nullptr) {
     pumpedKeyboard->Press(code);
   }
-  if (TogglesFullScreen(code, lParam)) {
+  if (TogglesFullScreen(code, (lParam & kAltDownBit) != 0)) {
     ToggleFullScreen(host);
   }
 }

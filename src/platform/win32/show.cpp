@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/core/damage.h"
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/win32/host_state.h"
@@ -38,10 +39,6 @@ bool CopyToWindow(HDC dc, const std::uint32_t* pixels, int pitchPx, const PixelR
   return SetDIBitsToDevice(dc, rect.left, rect.top, static_cast<DWORD>(rect.right - rect.left),
                            static_cast<DWORD>(rows), rect.left, 0, 0, static_cast<UINT>(rows), top,
                            &info, DIB_RGB_COLORS) != 0;
-}
-
-bool IsWholePicture(std::span<const PixelRect> damage) {
-  return damage.size() == 1 && damage.front() == kWholePicture;
 }
 
 }  // namespace

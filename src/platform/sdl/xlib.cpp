@@ -1,0 +1,84 @@
+#include "platform/sdl/xlib.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+namespace kit::sdl {
+namespace {
+
+template <typename Function>
+void Look(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+}
+
+Xlib Load() {
+  Xlib x;
+  // Kept open for the process's life, as SDL keeps its own.
+  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (library == nullptr) {
+    return x;
+  }
+  Look(library, "XInternAtom", x.internAtom);
+  Look(library, "XGetWindowProperty", x.getWindowProperty);
+  Look(library, "XFree", x.free);
+  Look(library, "XSync", x.sync);
+  Look(library, "XFlush", x.flush);
+  Look(library, "XEventsQueued", x.eventsQueued);
+  Look(library, "XSetErrorHandler", x.setErrorHandler);
+  Look(library, "XSetIOErrorHandler", x.setIoErrorHandler);
+  Look(library, "XGetGeometry", x.getGeometry);
+  Look(library, "XGetWindowAttributes", x.getWindowAttributes);
+  Look(library, "XSelectInput", x.selectInput);
+  Look(library, "XCreateGC", x.createGc);
+  Look(library, "XFreeGC", x.freeGc);
+  Look(library, "XInitImage", x.initImage);
+  Look(library, "XPutImage", x.putImage);
+  if (void* randr = dlopen("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+    Look(randr, "XRRQueryExtension", x.randrQueryExtension);
+    Look(randr, "XRRQueryVersion", x.randrQueryVersion);
+    Look(randr, "XRRGetMonitors", x.randrGetMonitors);
+    Look(randr, "XRRFreeMonitors", x.randrFreeMonitors);
+    if (x.randrQueryExtension == nullptr || x.randrQueryVersion == nullptr ||
+        x.randrGetMonitors == nullptr || x.randrFreeMonitors == nullptr) {
+      x.randrQueryExtension = nullptr;
+      x.randrQueryVersion = nullptr;
+      x.randrGetMonitors = nullptr;
+      x.randrFreeMonitors = nullptr;
+    }
+  }
+  return x;
+}
+
+bool IsWhole(const Xlib& x) {
+  return x.internAtom != nullptr && x.getWindowProperty != nullptr && x.free != nullptr &&
+         x.sync != nullptr && x.flush != nullptr && x.eventsQueued != nullptr &&
+         x.setErrorHandler != nullptr && x.setIoErrorHandler != nullptr &&
+         x.getGeometry != nullptr && x.getWindowAttributes != nullptr && x.selectInput != nullptr &&
+         x.createGc != nullptr && x.freeGc != nullptr && x.initImage != nullptr &&
+         x.putImage != nullptr;
+}
+
+bool WmInfoOf(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+
+const Xlib* LoadedXlib() {
+  static const Xlib xlib = Load();
+  static const bool whole = IsWhole(xlib);
+  return whole ? &xlib : nullptr;
+}
+
+Display* X11DisplayOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  return WmInfoOf(window, info) ? info.info.x11.display : nullptr;
+}
+
+::Window X11WindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  return WmInfoOf(window, info) ? info.info.x11.window : 0;
+}
+
+}  // namespace kit::sdl

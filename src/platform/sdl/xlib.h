@@ -1,0 +1,44 @@
+// The Xlib calls the SDL host makes itself, on the connection SDL's X11
+// driver opened: SDL hands out its display, and the calls come from the
+// same library SDL loaded at run time (neither SDL nor the kit links it).
+#pragma once
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace kit::sdl {
+
+struct Xlib {
+  decltype(&XInternAtom) internAtom = nullptr;
+  decltype(&XGetWindowProperty) getWindowProperty = nullptr;
+  decltype(&XFree) free = nullptr;
+  decltype(&XSync) sync = nullptr;
+  decltype(&XFlush) flush = nullptr;
+  decltype(&XEventsQueued) eventsQueued = nullptr;
+  decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+  decltype(&XSetIOErrorHandler) setIoErrorHandler = nullptr;
+  decltype(&XGetGeometry) getGeometry = nullptr;
+  decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
+  decltype(&XSelectInput) selectInput = nullptr;
+  decltype(&XCreateGC) createGc = nullptr;
+  decltype(&XFreeGC) freeGc = nullptr;
+  decltype(&XInitImage) initImage = nullptr;
+  decltype(&XPutImage) putImage = nullptr;
+  // From libXrandr, which SDL's X11 driver loads too; all null without it.
+  decltype(&XRRQueryExtension) randrQueryExtension = nullptr;
+  decltype(&XRRQueryVersion) randrQueryVersion = nullptr;
+  decltype(&XRRGetMonitors) randrGetMonitors = nullptr;
+  decltype(&XRRFreeMonitors) randrFreeMonitors = nullptr;
+};
+
+// Xlib, loaded once for the process's life; null where it or one of its
+// calls above cannot be had.
+const Xlib* LoadedXlib();
+
+// The X display and window of an SDL window; null and 0 where the window is
+// not on X11.
+Display* X11DisplayOf(SDL_Window* window);
+::Window X11WindowOf(SDL_Window* window);
+
+}  // namespace kit::sdl

@@ -1,0 +1,53 @@
+// An X server of the test's own, for the kit in a real window: Xvfb,
+// started on a display number it picks itself, stopped with the object.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+class XvfbServer {
+ public:
+  // The screen as Xvfb's -screen takes it: WIDTHxHEIGHTxDEPTH.
+  explicit XvfbServer(const char* screen = "800x600x24") {
+    int ready[2];
+    if (pipe(ready) != 0) {
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      // Kept up while no client is connected, between two windows.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    // Xvfb writes the display's number and a newline, in pieces, once it
+    // accepts connections; the pipe stays open until the line is complete,
+    // or Xvfb fails on the write.
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') {
+      number += c;
+    }
+    close(ready[0]);
+    if (c == '\n' && !number.empty()) {
+      display_ = ":" + number;
+    }
+  }
+  ~XvfbServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
