@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Builds the page (scripts/web.sh), its test page and the desktop snapshot
-# tool, and runs the browser tests in tests/web: Debian's Chromium headless,
-# driven by puppeteer-core from npm, each test file with servers of its own.
+# tool, checks the page's script, and runs the browser tests in tests/web:
+# Debian's Chromium headless, driven by puppeteer-core from npm, each test
+# file with servers of its own.
+#
+# The page's script is every .js and .js.in file of src/platform/web, each
+# as prettier (from npm, in tests/web) formats it with the settings there;
+# the check fails on a file that does not parse or is not so formatted.
+# `tests/web/node_modules/.bin/prettier --write FILE...` formats them.
 #   --werror  treat compiler warnings as errors
 #   --bench   instead of the tests, print the page's start-up figures beside an
 #             empty build's (tests/web/bench.mjs, docs/performance.md)
@@ -42,6 +48,8 @@ if [ "$bench" = yes ]; then
   cmake --build "$root/build/h-web/wasm" -j 2 --target minigame-web-floor
   exec node bench.mjs
 fi
+node_modules/.bin/prettier --check "$root"/src/platform/web/*.js "$root"/src/platform/web/*.js.in
+
 # One file at a time: the clock's test measures frame rates.
 concurrency=()
 if node -e 'const [major, minor] = process.versions.node.split(".").map(Number);

@@ -1,48 +1,38 @@
 #include "platform/sdl/gamepad.h"
 
-#include "platform/game_kit.h"
+#include <optional>
 
-namespace kit {
+namespace kit::sdl {
 namespace {
 
-// A stick direction holds its key as an input of the pad's own, numbered
-// after every button's.
-constexpr int kStickLeftInput = SDL_CONTROLLER_BUTTON_MAX;
-constexpr int kStickRightInput = kStickLeftInput + 1;
-constexpr int kStickUpInput = kStickLeftInput + 2;
-constexpr int kStickDownInput = kStickLeftInput + 3;
-
-struct StickKey {
-  int input;
-  int scanCode;
-  // Whether the directions press this one.
-  bool (*pressed)(StickDirections);
+struct ButtonRow {
+  SDL_GameControllerButton sdl;
+  PadButton pad;
 };
 
-const StickKey kStickKeys[] = {
-    {kStickLeftInput, kScanLeft, [](StickDirections d) { return d.horizontal < 0; }},
-    {kStickRightInput, kScanRight, [](StickDirections d) { return d.horizontal > 0; }},
-    {kStickUpInput, kScanUp, [](StickDirections d) { return d.vertical < 0; }},
-    {kStickDownInput, kScanDown, [](StickDirections d) { return d.vertical > 0; }},
+constexpr ButtonRow kButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::kUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::kDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::kLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::kRight},
+    {SDL_CONTROLLER_BUTTON_A, PadButton::kSouth},
+    {SDL_CONTROLLER_BUTTON_B, PadButton::kEast},
+    {SDL_CONTROLLER_BUTTON_START, PadButton::kStart},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton::kBack},
 };
 
-int KeyOf(Uint8 button) {
-  for (const PadButtonKey& key : kPadButtonKeys) {
-    if (key.button == button) {
-      return key.scanCode;
+// The pad's button that SDL's stands for; none for a button that does not
+// play.
+std::optional<PadButton> PadButtonOf(Uint8 button) {
+  for (const ButtonRow& row : kButtons) {
+    if (row.sdl == button) {
+      return row.pad;
     }
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace
-
-const PadButtonKey kPadButtonKeys[8] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, kScanUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kScanDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kScanLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kScanRight},
-    {SDL_CONTROLLER_BUTTON_A, kScanReturn},       {SDL_CONTROLLER_BUTTON_START, kScanReturn},
-    {SDL_CONTROLLER_BUTTON_B, kScanEscape},       {SDL_CONTROLLER_BUTTON_BACK, kScanEscape},
-};
 
 void Gamepads::Handle(const SDL_Event& event, Keyboard& keyboard) {
   switch (event.type) {
@@ -50,24 +40,27 @@ void Gamepads::Handle(const SDL_Event& event, Keyboard& keyboard) {
       Add(event.cdevice.which);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      keyboard.ReleaseDevice(event.cdevice.which);
-      pads_.erase(event.cdevice.which);
+      if (const auto found = pads_.find(event.cdevice.which); found != pads_.end()) {
+        found->second.pad.Unplug(keyboard);
+        pads_.erase(found);
+      }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (pads_.count(event.cbutton.which) != 0) {
-        const KeyHolder holder{event.cbutton.which, event.cbutton.button};
-        const int code = KeyOf(event.cbutton.button);
-        if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-          keyboard.Press(code, holder);
-        } else {
-          keyboard.Release(code, holder);
+      if (const auto found = pads_.find(event.cbutton.which); found != pads_.end()) {
+        if (const std::optional<PadButton> button = PadButtonOf(event.cbutton.button)) {
+          found->second.pad.SetButton(*button, event.type == SDL_CONTROLLERBUTTONDOWN, keyboard);
         }
       }
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (const auto found = pads_.find(event.caxis.which); found != pads_.end()) {
-        Move(found->first, found->second, event.caxis, keyboard);
+        Pad& pad = found->second.pad;
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+          pad.MoveStickHorizontal(event.caxis.value, keyboard);
+        } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+          pad.MoveStickVertical(event.caxis.value, keyboard);
+        }
       }
       break;
     default:
@@ -82,27 +75,7 @@ void Gamepads::Add(int deviceIndex) {
   }
   const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller.get()));
   // A pad announced twice is open once; SDL counts each open.
-  pads_.try_emplace(id, Pad{std::move(controller), Stick{}});
+  pads_.try_emplace(id, Open{std::move(controller), Pad(id)});
 }
 
-void Gamepads::Move(SDL_JoystickID id, Pad& pad, const SDL_ControllerAxisEvent& event,
-                    Keyboard& keyboard) {
-  if (event.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-    pad.stick.MoveHorizontal(event.value);
-  } else if (event.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-    pad.stick.MoveVertical(event.value);
-  } else {
-    return;
-  }
-  const StickDirections directions = pad.stick.Directions();
-  for (const StickKey& key : kStickKeys) {
-    const KeyHolder holder{id, key.input};
-    if (key.pressed(directions)) {
-      keyboard.Press(key.scanCode, holder);
-    } else {
-      keyboard.Release(key.scanCode, holder);
-    }
-  }
-}
-
-}  // namespace kit
+}  // namespace kit::sdl

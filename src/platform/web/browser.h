@@ -3,6 +3,9 @@
 // of it runs on the page's one thread; the calls marked "suspends" hand the
 // thread back to the browser (through Asyncify) and return when their
 // condition holds, with the program's stack as it was.
+//
+// The functions of namespace kit::browser are the host's; each calls one of
+// the page's script (browser_library.js), declared at the end of this file.
 #pragma once
 
 #include <cstdint>
@@ -106,3 +109,29 @@ void DispatchKey(std::string_view webCode, bool down);
 void KeepShownFrame(std::string_view name);
 
 }  // namespace kit::browser
+
+// The page's script, as browser.cpp calls it: strings as their bytes and
+// length, flags and results as 0 or 1, structures as the words above.
+extern "C" {
+int kit_browser_start();
+void kit_browser_add_key(const char* name, int length, int code, int gameKey);
+int kit_browser_take_instance_lock(const char* name, int length);  // suspends
+void kit_browser_release_instance_lock();
+void kit_browser_say(const char* line, int length);
+// rects: count PixelRects, each [left, top, right, bottom].
+void kit_browser_show(const std::uint32_t* rgba, int width, int height, const int* rects,
+                      int count);
+int kit_browser_canvas_was_restored();
+double kit_browser_now_ms();
+double kit_browser_wait_for_animation_frame(double dueMs);  // suspends
+void kit_browser_yield();                                   // suspends
+int kit_browser_active();
+void kit_browser_wait_for_event(int timeoutMs);  // suspends
+// event: an InputEvent's four words.
+int kit_browser_next_input_event(std::int32_t* event);
+// readings: slots PadReadings' four words each.
+void kit_browser_read_pads(std::int32_t* readings, int slots);
+void kit_browser_show_paused(int paused);
+void kit_browser_dispatch_key(const char* name, int length, int down);
+void kit_browser_keep_shown_frame(const char* name, int length);
+}

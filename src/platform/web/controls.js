@@ -17,7 +17,7 @@ window.minigameControls = (function () {
     for (const button of fullScreenButtons) {
       button.hidden = false;
       button.addEventListener("click", () => {
-        button.blur();  // the keys are the game's, not the button's
+        button.blur(); // the keys are the game's, not the button's
         if (document.fullscreenElement) {
           document.exitFullscreen();
         } else {
@@ -37,6 +37,8 @@ window.minigameControls = (function () {
     touchButtons: Array.from(document.querySelectorAll("[data-code]")),
     // Called by the game while it stands still because the page is hidden
     // or lacks the keyboard; a click, a tap or a key goes on.
-    showPaused: (on) => { paused.hidden = !on; },
+    showPaused: (on) => {
+      paused.hidden = !on;
+    },
   };
 })();

@@ -1,44 +1,19 @@
 #include "platform/web/gamepad.h"
 
-#include "platform/game_kit.h"
+#include <cstdint>
 
 namespace kit::web {
 namespace {
 
-// The standard layout's buttons that stand for keys.
-struct PadButtonKey {
-  int button;  // its place in Gamepad.buttons
-  int scanCode;
-};
-constexpr PadButtonKey kPadButtonKeys[] = {
-    {12, kScanUp},    {13, kScanDown},  {14, kScanLeft},  {15, kScanRight},
-    {0, kScanReturn}, {9, kScanReturn}, {1, kScanEscape}, {8, kScanEscape},
+struct ButtonRow {
+  int place;  // in the standard layout's Gamepad.buttons
+  PadButton pad;
 };
 
-// A stick direction holds its key as an input of the pad's own, numbered
-// after every button's.
-constexpr int kStickInputBase = 32;
-
-struct StickKey {
-  int input;
-  int scanCode;
-  // Whether the directions press this one.
-  bool (*pressed)(StickDirections);
+constexpr ButtonRow kButtons[] = {
+    {12, PadButton::kUp},   {13, PadButton::kDown}, {14, PadButton::kLeft}, {15, PadButton::kRight},
+    {0, PadButton::kSouth}, {1, PadButton::kEast},  {9, PadButton::kStart}, {8, PadButton::kBack},
 };
-constexpr StickKey kStickKeys[] = {
-    {kStickInputBase, kScanLeft, [](StickDirections d) { return d.horizontal < 0; }},
-    {kStickInputBase + 1, kScanRight, [](StickDirections d) { return d.horizontal > 0; }},
-    {kStickInputBase + 2, kScanUp, [](StickDirections d) { return d.vertical < 0; }},
-    {kStickInputBase + 3, kScanDown, [](StickDirections d) { return d.vertical > 0; }},
-};
-
-void Hold(Keyboard& keyboard, int scanCode, KeyHolder holder, bool down) {
-  if (down) {
-    keyboard.Press(scanCode, holder);
-  } else {
-    keyboard.Release(scanCode, holder);
-  }
-}
 
 }  // namespace
 
@@ -46,34 +21,23 @@ void Gamepads::Poll(Keyboard& keyboard) {
   std::array<browser::PadReading, browser::kPadSlots> readings;
   browser::ReadPads(readings);
   for (int slot = 0; slot < browser::kPadSlots; ++slot) {
-    std::optional<Stick>& stick = sticks_[slot];
-    if (readings[slot].connected == 0) {
-      if (stick) {
-        keyboard.ReleaseDevice(slot);
-        stick.reset();
+    std::optional<Pad>& pad = pads_[slot];
+    const browser::PadReading& reading = readings[slot];
+    if (reading.connected == 0) {
+      if (pad) {
+        pad->Unplug(keyboard);
+        pad.reset();
       }
       continue;
     }
-    if (!stick) {
-      stick.emplace();
+    if (!pad) {
+      pad.emplace(slot);
     }
-    Update(slot, *stick, readings[slot], keyboard);
-  }
-}
-
-// A holder that holds its key already, or does not, changes nothing by
-// holding or letting go again: every input is told where it stands.
-void Gamepads::Update(int device, Stick& stick, const browser::PadReading& reading,
-                      Keyboard& keyboard) {
-  for (const PadButtonKey& key : kPadButtonKeys) {
-    const bool down = (reading.buttons & (std::uint32_t{1} << key.button)) != 0;
-    Hold(keyboard, key.scanCode, KeyHolder{device, key.button}, down);
-  }
-  stick.MoveHorizontal(reading.leftX);
-  stick.MoveVertical(reading.leftY);
-  const StickDirections directions = stick.Directions();
-  for (const StickKey& key : kStickKeys) {
-    Hold(keyboard, key.scanCode, KeyHolder{device, key.input}, key.pressed(directions));
+    for (const ButtonRow& row : kButtons) {
+      pad->SetButton(row.pad, (reading.buttons & (std::uint32_t{1} << row.place)) != 0, keyboard);
+    }
+    pad->MoveStickHorizontal(reading.leftX, keyboard);
+    pad->MoveStickVertical(reading.leftY, keyboard);
   }
 }
 

@@ -11,7 +11,7 @@
 (function () {
   const kWidthPx = 640;
   const kHeightPx = 480;
-  const kGapPx = 8;  // between the canvas, the panels and their buttons (index.html)
+  const kGapPx = 8; // between the canvas, the panels and their buttons (index.html)
   const kSmallScreenShare = 0.9;
   const kButtonMinPx = 44;
   const kButtonMaxPx = 72;
@@ -29,8 +29,8 @@
   // takes half the width.
   function buttonPx(landscape) {
     const panelRoom = landscape
-        ? (innerWidth - innerHeight * kWidthPx / kHeightPx) / 2 - kGapPx
-        : innerWidth / 2 - kGapPx;
+      ? (innerWidth - (innerHeight * kWidthPx) / kHeightPx) / 2 - kGapPx
+      : innerWidth / 2 - kGapPx;
     return Math.min(kButtonMaxPx, Math.max(kButtonMinPx, (panelRoom - 2 * kGapPx) / 3));
   }
 
@@ -42,7 +42,7 @@
     if (touch) {
       const button = buttonPx(landscape);
       root.style.setProperty("--button", button + "px");
-      const panelPx = 3 * button + 2 * kGapPx + kGapPx;  // and the gap to the canvas
+      const panelPx = 3 * button + 2 * kGapPx + kGapPx; // and the gap to the canvas
       if (landscape) {
         freeWidth -= 2 * panelPx;
       } else {
@@ -52,13 +52,14 @@
       freeHeight -= keys.offsetHeight + 2 * kGapPx;
     }
     const ratio = window.devicePixelRatio || 1;
-    const fitted = Math.min(freeWidth / kWidthPx, freeHeight / kHeightPx);  // CSS px a pixel
-    const whole = Math.floor(fitted * ratio);  // device px a pixel
+    const fitted = Math.min(freeWidth / kWidthPx, freeHeight / kHeightPx); // CSS px a pixel
+    const whole = Math.floor(fitted * ratio); // device px a pixel
     let scale = Math.max(1, whole) / ratio;
     if (fitted < 1) {
       const widthLimits = freeWidth / kWidthPx <= freeHeight / kHeightPx;
-      const share = widthLimits ? whole / ratio * kWidthPx / innerWidth
-                                : whole / ratio * kHeightPx / innerHeight;
+      const share = widthLimits
+        ? ((whole / ratio) * kWidthPx) / innerWidth
+        : ((whole / ratio) * kHeightPx) / innerHeight;
       scale = whole >= 1 && share >= kSmallScreenShare ? whole / ratio : fitted;
     }
     canvas.style.width = kWidthPx * scale + "px";

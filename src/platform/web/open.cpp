@@ -16,7 +16,9 @@
 namespace kit::web {
 namespace {
 
-constexpr std::string_view kUserInstanceLockName = "minigame";
+// Web locks are the page's origin's own: the name is the application's id,
+// as on the other platforms.
+constexpr std::string_view kUserInstanceLockName = MINIGAME_APP_ID;
 
 // The keys the game reads, whose browser action (scrolling) is prevented.
 constexpr int kGameKeys[] = {kScanEscape, kScanReturn, kScanUp, kScanLeft, kScanRight, kScanDown};

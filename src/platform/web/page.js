@@ -30,7 +30,9 @@
     showPaused: controls.showPaused,
     showMessage: showMessage,
     onStarted: offerToKeep,
-    onAbort: function (what) { showMessage("The game stopped: " + what); },
+    onAbort: function (what) {
+      showMessage("The game stopped: " + what);
+    },
     // Loaded here, so that a file that does not come shows a line too.
     instantiateWasm: function (imports, receive) {
       fetch("index.wasm")
@@ -40,17 +42,25 @@
           }
           return response.arrayBuffer();
         })
-        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-        .then(function (result) { receive(result.instance, result.module); },
-              function (error) {
-                showMessage("The game could not be loaded from index.wasm (" + error.message + ").");
-              });
+        .then(function (bytes) {
+          return WebAssembly.instantiate(bytes, imports);
+        })
+        .then(
+          function (result) {
+            receive(result.instance, result.module);
+          },
+          function (error) {
+            showMessage("The game could not be loaded from index.wasm (" + error.message + ").");
+          }
+        );
       return {};
-    }
+    },
   });
   const script = document.createElement("script");
   script.src = "index.js";
-  script.onerror = function () { showMessage("The game could not be loaded from " + script.src + "."); };
+  script.onerror = function () {
+    showMessage("The game could not be loaded from " + script.src + ".");
+  };
   document.body.appendChild(script);
 
   // Installing the page and keeping it for offline play wait until the game

@@ -1,15 +1,10 @@
-// Game pads: up to four XInput controllers, played as the keys the game
-// reads, with the Linux build's mapping.
+// Game pads: up to four XInput controllers, each played as a kit pad
+// (pad.h), the device of its XInput slot.
 //
-// The d-pad and the left stick are the arrow keys, A and Start are Enter, B
-// and Back are Esc. Each pad is a device of its own in the kit's keyboard
-// and each of its buttons and stick directions a holder (see keyboard.h), so
-// a key and a button for the same code are one key and the tap latch serves
-// both. The stick follows the shared rule of stick.h.
-//
-// XInput sends no events: the pads are read once a frame. A pad plugged in
-// plays from the next look at its empty slot; one pulled out lets go of
-// everything it held.
+// XInput sends no events: the pads are read once a frame, and every button
+// and the stick of a pad that changed are told where they stand. A pad
+// plugged in plays from the next look at its empty slot; one pulled out
+// lets go of everything it held.
 #pragma once
 
 #include <windows.h>
@@ -19,9 +14,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/core/keyboard.h"
-#include "platform/core/stick.h"
+#include "platform/core/pad.h"
 
 namespace kit::win32 {
 
@@ -31,15 +27,12 @@ class Gamepads {
   void Poll(Keyboard& keyboard, std::uint64_t nowMs);
 
  private:
-  struct Pad {
-    bool connected = false;
-    DWORD packet = 0;  // XInput's count of changes, to skip a pad that did not change
-    Stick stick;
+  struct Slot {
+    std::optional<Pad> pad;  // while one is plugged in
+    DWORD packet = 0;        // XInput's count of changes, to skip a pad that did not change
   };
 
-  void Apply(int slot, const XINPUT_GAMEPAD& state, Keyboard& keyboard);
-
-  std::array<Pad, XUSER_MAX_COUNT> pads_{};
+  std::array<Slot, XUSER_MAX_COUNT> slots_{};
   std::uint64_t nextLookAtEmptySlotsMs_ = 0;
 };
 

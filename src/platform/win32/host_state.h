@@ -30,8 +30,9 @@
 namespace kit::win32 {
 
 inline constexpr wchar_t kWindowTitle[] = L"DxLib";
-// The window class, by which a second start finds the first one's window.
-inline constexpr wchar_t kWindowClass[] = L"io.github.minigame.minigame";
+// The window class, by which a second start finds the first one's window:
+// the application's id.
+inline constexpr wchar_t kWindowClass[] = L"" MINIGAME_APP_ID;
 
 // A Win32 object closed when its owner goes.
 struct WindowClass {

@@ -92,7 +92,7 @@ bool CreateGameWindow(HostSession& host, HINSTANCE instance, bool windowed) {
 
 host::Opened Start(const host::OpenOptions& options, HostSession& host) {
   const std::string lockName =
-      options.instanceLockName.empty() ? "io.github.minigame.minigame" : options.instanceLockName;
+      options.instanceLockName.empty() ? MINIGAME_APP_ID : options.instanceLockName;
   switch (host.lock.Acquire(lockName)) {
     case InstanceLock::Result::Acquired:
       break;

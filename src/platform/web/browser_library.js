@@ -1,0 +1,352 @@
+// The browser side of the web host: the functions browser.h declares in its
+// extern "C" block, which emcc links into index.js (--js-library). Each is
+// copied out of this file on its own, so none may use a name defined here
+// outside it; what they share lives in Module.kit, which outlasts a session.
+//
+// A page embeds the game by giving Module.canvas and Module.showMessage, and
+// may give Module.onStarted, called once the first frame is shown, and
+// Module.onFrame, called as each frame is shown with the number of
+// rectangles of it put on the canvas (none when nothing changed).
+//
+// The functions that suspend the game return through Asyncify.handleAsync,
+// and the web build names them to Asyncify as imports that may
+// (CMakeLists.txt beside this file).
+mergeInto(LibraryManager.library, {
+  kit_browser_start: function () {
+    if (Module.kit) {
+      Module.kit.events.length = 0; // started by an earlier session of this page
+      return 1;
+    }
+    const canvas = Module.canvas;
+    const context = canvas && canvas.getContext && canvas.getContext("2d");
+    if (!context) {
+      return 0;
+    }
+    // Events are [kind, device, input, scan code], as browser.h's InputEvent.
+    const kPress = 1;
+    const kRelease = 2;
+    const kReleaseDevice = 3;
+    const kKeyboard = -1;
+    const kTouch = -2;
+    const kit = (Module.kit = {
+      context: context,
+      scanCodes: new Map(), // KeyboardEvent.code -> scan code
+      gameKeys: new Set(), // the keys whose browser action is prevented
+      events: [],
+      wake: null, // ends a WaitForEvent
+      shownFrames: {},
+      image: null, // the picture's memory as ImageData
+      canvasRestored: false, // the canvas lost its pixels since asked
+      releaseLock: null, // ends the hold on the one-instance lock
+    });
+    Module.shownFrames = kit.shownFrames;
+    const wake = () => {
+      if (kit.wake) {
+        const resolve = kit.wake;
+        kit.wake = null;
+        resolve();
+      }
+    };
+    const push = (event) => {
+      kit.events.push(event);
+      wake();
+    };
+    // A canvas whose context the browser dropped comes back blank.
+    canvas.addEventListener("contextrestored", () => {
+      kit.canvasRestored = true;
+      wake();
+    });
+
+    const onKey = (event) => {
+      const code = kit.scanCodes.get(event.code);
+      if (code === undefined) {
+        return;
+      }
+      if (kit.gameKeys.has(code)) {
+        event.preventDefault();
+      }
+      if (event.type === "keyup") {
+        push([kRelease, kKeyboard, 0, code]);
+      } else if (!event.repeat) {
+        push([kPress, kKeyboard, 0, code]);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("keyup", onKey);
+
+    // Each touch button holds its key while any finger is on it, so that
+    // several fingers on several buttons each hold their own.
+    const touchReleases = [];
+    (Module.touchButtons || []).forEach((button, input) => {
+      const pointers = new Set();
+      const change = (kind) => {
+        const code = kit.scanCodes.get(button.dataset.code);
+        if (code !== undefined) {
+          push([kind, kTouch, input, code]);
+        }
+        button.classList.toggle("held", pointers.size > 0);
+      };
+      button.addEventListener("pointerdown", (event) => {
+        event.preventDefault(); // no focus, no text selection, no emulated mouse
+        button.setPointerCapture(event.pointerId);
+        pointers.add(event.pointerId);
+        if (pointers.size === 1) {
+          change(kPress);
+        }
+      });
+      const lift = (event) => {
+        if (pointers.delete(event.pointerId) && pointers.size === 0) {
+          change(kRelease);
+        }
+      };
+      for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+        button.addEventListener(type, lift);
+      }
+      touchReleases.push(() => {
+        pointers.clear();
+        button.classList.remove("held");
+      });
+    });
+
+    // The page has the keyboard from a focus event, or from a click, a tap or
+    // a key in it (which reach only a page that has it), until it loses it.
+    let focused = document.hasFocus();
+    const lostKeyboard = () => {
+      // Keys and fingers let go while another window has the keyboard are
+      // never seen.
+      push([kReleaseDevice, kKeyboard, 0, 0]);
+      push([kReleaseDevice, kTouch, 0, 0]);
+      touchReleases.forEach((release) => release());
+    };
+    const gotKeyboard = () => {
+      if (!focused) {
+        focused = true;
+        wake();
+      }
+    };
+    window.addEventListener("blur", () => {
+      focused = false;
+      lostKeyboard();
+    });
+    window.addEventListener("focus", gotKeyboard);
+    window.addEventListener("pointerdown", gotKeyboard, true);
+    window.addEventListener("keydown", gotKeyboard, true);
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible") {
+        focused = document.hasFocus();
+        wake();
+      } else {
+        lostKeyboard();
+      }
+    });
+    kit.active = () => document.visibilityState === "visible" && focused;
+    kit.wakeUp = wake;
+    return 1;
+  },
+
+  kit_browser_add_key: function (name, length, code, gameKey) {
+    const kit = Module.kit;
+    kit.scanCodes.set(UTF8ToString(name, length), code);
+    if (gameKey) {
+      kit.gameKeys.add(code);
+    }
+  },
+
+  kit_browser_take_instance_lock: function (name, length) {
+    return Asyncify.handleAsync(async () => {
+      // Only a secure context (https, or this machine) has the lock; elsewhere
+      // a second tab cannot be told apart and plays too.
+      const kit = Module.kit;
+      if (!navigator.locks) {
+        return 1;
+      }
+      const lockName = UTF8ToString(name, length);
+      return await new Promise((resolve) => {
+        navigator.locks
+          .request(lockName, {ifAvailable: true}, (lock) => {
+            resolve(lock ? 1 : 0);
+            // Held until it is released, or the page goes away.
+            return lock
+              ? new Promise((release) => {
+                  kit.releaseLock = release;
+                })
+              : undefined;
+          })
+          .catch(() => {
+            // A context the browser refuses the lock (a sandboxed frame of a
+            // portal's) plays as one without it.
+            resolve(1);
+          });
+      });
+    });
+  },
+
+  kit_browser_release_instance_lock: function () {
+    const kit = Module.kit;
+    if (kit.releaseLock) {
+      kit.releaseLock();
+      kit.releaseLock = null;
+    }
+  },
+
+  kit_browser_say: function (line, length) {
+    const text = UTF8ToString(line, length);
+    if (Module.showMessage) {
+      Module.showMessage(text);
+    } else {
+      console.error(text);
+    }
+  },
+
+  // Rectangles are [left, top, right, bottom] words, as a PixelRect.
+  kit_browser_show: function (rgba, width, height, rects, count) {
+    const kit = Module.kit;
+    if (
+      !kit.image ||
+      kit.image.data.buffer !== HEAPU8.buffer ||
+      kit.image.data.byteOffset !== rgba
+    ) {
+      const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      kit.image = new ImageData(pixels, width, height);
+    }
+    for (let i = 0; i < count; ++i) {
+      const at = (rects >> 2) + 4 * i;
+      const left = HEAP32[at];
+      const top = HEAP32[at + 1];
+      kit.context.putImageData(
+        kit.image,
+        0,
+        0,
+        left,
+        top,
+        HEAP32[at + 2] - left,
+        HEAP32[at + 3] - top
+      );
+    }
+    if (Module.onFrame) {
+      Module.onFrame(count);
+    }
+    if (!kit.shown) {
+      kit.shown = true;
+      // Once this frame is on the screen, not within it.
+      if (Module.onStarted) {
+        setTimeout(Module.onStarted, 0);
+      }
+    }
+  },
+
+  kit_browser_canvas_was_restored: function () {
+    const restored = Module.kit.canvasRestored;
+    Module.kit.canvasRestored = false;
+    return restored ? 1 : 0;
+  },
+
+  kit_browser_now_ms: function () {
+    return performance.now();
+  },
+
+  kit_browser_wait_for_animation_frame: function (dueMs) {
+    return Asyncify.handleAsync(async () => {
+      return await new Promise((resolve) => {
+        const step = (start) => {
+          if (start >= dueMs) {
+            resolve(start);
+          } else {
+            requestAnimationFrame(step);
+          }
+        };
+        requestAnimationFrame(step);
+      });
+    });
+  },
+
+  kit_browser_yield: function () {
+    return Asyncify.handleAsync(async () => {
+      // A message runs as soon as the browser is free, unlike a timer, which
+      // browsers hold back to 4 ms when it is set again and again.
+      await new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
+      });
+    });
+  },
+
+  kit_browser_active: function () {
+    return Module.kit.active() ? 1 : 0;
+  },
+
+  kit_browser_wait_for_event: function (timeoutMs) {
+    return Asyncify.handleAsync(async () => {
+      const kit = Module.kit;
+      if (kit.events.length > 0 || kit.active()) {
+        return;
+      }
+      await new Promise((resolve) => {
+        const timer = setTimeout(() => kit.wakeUp(), timeoutMs);
+        kit.wake = () => {
+          clearTimeout(timer);
+          resolve();
+        };
+      });
+    });
+  },
+
+  kit_browser_next_input_event: function (event) {
+    const next = Module.kit.events.shift();
+    if (next === undefined) {
+      return 0;
+    }
+    HEAP32.set(next, event >> 2);
+    return 1;
+  },
+
+  kit_browser_read_pads: function (readings, slots) {
+    let pads = [];
+    try {
+      pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    } catch (error) {
+      // Not allowed in this page (an insecure context, a policy): no pads.
+    }
+    const units = (value) => Math.round(Math.max(-1, Math.min(1, value || 0)) * 32767);
+    for (let slot = 0; slot < slots; ++slot) {
+      const pad = pads[slot];
+      let reading = [0, 0, 0, 0];
+      // Only the standard layout says which button is which.
+      if (pad && pad.connected && pad.mapping === "standard") {
+        let buttons = 0;
+        pad.buttons.forEach((button, i) => {
+          if (i < 32 && button.pressed) {
+            buttons |= 1 << i;
+          }
+        });
+        reading = [1, buttons, units(pad.axes[0]), units(pad.axes[1])];
+      }
+      HEAP32.set(reading, (readings >> 2) + slot * 4);
+    }
+  },
+
+  kit_browser_show_paused: function (paused) {
+    if (Module.showPaused) {
+      Module.showPaused(paused !== 0);
+    }
+  },
+
+  kit_browser_dispatch_key: function (name, length, down) {
+    const code = UTF8ToString(name, length);
+    window.dispatchEvent(
+      new KeyboardEvent(down ? "keydown" : "keyup", {code: code, cancelable: true})
+    );
+  },
+
+  kit_browser_keep_shown_frame: function (name, length) {
+    const kit = Module.kit;
+    const canvas = kit.context.canvas;
+    kit.shownFrames[UTF8ToString(name, length)] = kit.context.getImageData(
+      0,
+      0,
+      canvas.width,
+      canvas.height
+    ).data;
+  },
+});
