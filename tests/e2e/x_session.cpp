@@ -360,10 +360,18 @@ void XServer::WaitUntil(Window window, const std::function<bool(const Watched&)>
   }
 }
 
-void XServer::WaitForPresents(Window window, int count, std::chrono::milliseconds limit) {
-  Check("waiting for frames");  // and every event sent before now has arrived
+std::size_t XServer::PresentsSoFar(Window window) {
+  Check("counting frames");  // and every event sent before now has arrived
   Pump();
-  const std::size_t before = WatchedOf(window).presents.size();
+  return WatchedOf(window).presents.size();
+}
+
+void XServer::WaitForPresents(Window window, int count, std::chrono::milliseconds limit) {
+  WaitForPresentsSince(window, PresentsSoFar(window), count, limit);
+}
+
+void XServer::WaitForPresentsSince(Window window, std::size_t before, int count,
+                                   std::chrono::milliseconds limit) {
   const auto shown = [before](const Watched& watched) { return watched.presents.size() - before; };
   WaitUntil(
       window,
@@ -411,9 +419,13 @@ void XServer::Resize(Window window, Size size, std::chrono::milliseconds limit) 
 
 void XServer::Tap(Window window, unsigned long keysym, int framesShown,
                   std::chrono::milliseconds limit) {
+  // Counted from before the press: the frame that shows the key may reach
+  // the test before the server has answered the check of the press.
+  const std::size_t before = PresentsSoFar(window);
   const KeyCode code = XKeysymToKeycode(display_, keysym);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
-  WaitForPresents(window, framesShown, limit);
+  Check("pressing a key");
+  WaitForPresentsSince(window, before, framesShown, limit);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
   Check("releasing a key");
 }

@@ -163,6 +163,12 @@ class XServer {
   // Reads every event that has arrived.
   void Pump();
   Watched& WatchedOf(Window window);
+  // The frames the window has shown so far, every event sent before now
+  // read.
+  std::size_t PresentsSoFar(Window window);
+  // Waits until the window has shown count frames more than before.
+  void WaitForPresentsSince(Window window, std::size_t before, int count,
+                            std::chrono::milliseconds limit);
   // Reads events until done holds; throws when the window is destroyed or
   // the limit passes, saying what was waited for.
   void WaitUntil(Window window, const std::function<bool(const Watched&)>& done,
