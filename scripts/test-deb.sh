@@ -14,7 +14,7 @@ tests="${MINIGAME_TEST_BUILD:-$root/build/test}/tests"
 out="$root/build/deb"
 src="$out/minigame"
 # The package's default maintainer names the project at a mail host that is
-# no real one; a packager sets their own (README, Install). That is the one
+# no real one; a packager sets their own (docs/packaging.md). That is the one
 # finding allowed: lintian tags it in the control file and in the changelog.
 allowed_lintian_tags=bogus-mail-host,bogus-mail-host-in-debian-changelog
 

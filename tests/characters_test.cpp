@@ -1,6 +1,6 @@
-// The SDL kit picks a font that has every character in its list and
-// prepares every glyph at every size in its list; this keeps both lists in
-// step with what the screens draw.
+// The glyph atlas built into every kit holds each character of the game's
+// list at each size of its list, and draws nothing else; this keeps both
+// lists in step with what the screens draw.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,6 +4,10 @@
 // of theirs changes nothing.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "support.h"
 
 namespace {
@@ -68,6 +72,14 @@ TEST(Faults, ALoopCallFailingEndsTheRunThereWithNothingDrawnAfter) {
   }
 }
 
+// The drawing and snapshot calls each screen makes in a frame of play. The
+// game draws its texts formatted: its one DrawString waits for game over.
+const std::map<Screen, std::set<std::string, std::less<>>> kCallsMade{
+    {Screen::Menu, {"GetHitKeyStateAll", "SetFontSize", "DrawString"}},
+    {Screen::Tutorial, {"GetHitKeyStateAll", "SetFontSize", "DrawString"}},
+    {Screen::Game, {"GetHitKeyStateAll", "SetFontSize", "DrawFormatString"}},
+};
+
 TEST(Faults, ADrawingOrSnapshotCallFailingChangesNothing) {
   for (const Place& place : kScreens) {
     for (const char* op : {"GetHitKeyStateAll", "SetFontSize", "DrawString", "DrawFormatString"}) {
@@ -75,8 +87,11 @@ TEST(Faults, ADrawingOrSnapshotCallFailingChangesNothing) {
       StartOn(place.screen);
       recording::RunFrames(kFrames);
       const int before = CallsBeforeFrame(op, kFailingFrame);
-      if (CallsBeforeFrame(op, kFailingFrame + 1) == before) {
-        continue;  // this screen makes no such call
+      const bool made = CallsBeforeFrame(op, kFailingFrame + 1) > before;
+      EXPECT_EQ(made, kCallsMade.at(place.screen).contains(op))
+          << "the frame " << (made ? "makes" : "no longer makes") << " this call";
+      if (!made) {
+        continue;  // nothing to fail
       }
       std::vector<std::vector<recording::Call>> frames;
       for (int frame = 0; frame < kFrames; ++frame) {

@@ -1,5 +1,6 @@
 #include "key_script.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -65,31 +66,38 @@ std::vector<int> KeysAt(const KeyChanges& changes, int frame) {
   return after == changes.begin() ? std::vector<int>{} : std::prev(after)->second;
 }
 
-std::optional<SnapshotRequest> ReadSnapshotRequest(int argc, char** argv, bool withOutDir,
-                                                   std::string* error) {
-  error->clear();
+std::optional<SnapshotRequest> ReadSnapshotRequest(const SnapshotTool& tool, int argc,
+                                                   char** argv) {
+  const bool withDir = tool.dir != nullptr;
+  const auto usage = [&]() -> std::optional<SnapshotRequest> {
+    std::fprintf(stderr, "usage: %s [--seed N] KEYS %s%sNAME@FRAME...\n", tool.name,
+                 withDir ? tool.dir : "", withDir ? " " : "");
+    return std::nullopt;
+  };
   SnapshotRequest request;
   int next = 1;
   if (argc > 2 && std::string(argv[1]) == "--seed") {
     request.seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
     next = 3;
   }
-  if (argc - next < (withOutDir ? 3 : 2)) {
-    return std::nullopt;
+  if (argc - next < (withDir ? 3 : 2)) {
+    return usage();
   }
-  std::optional<KeyChanges> script = Read(argv[next++], error);
+  std::string error;
+  std::optional<KeyChanges> script = Read(argv[next++], &error);
   if (!script) {
+    std::fprintf(stderr, "%s: %s\n", tool.name, error.c_str());
     return std::nullopt;
   }
   request.script = std::move(*script);
-  if (withOutDir) {
+  if (withDir) {
     request.outDir = argv[next++];
   }
   for (int i = next; i < argc; ++i) {
     const std::string wanted = argv[i];
     const auto at = wanted.find('@');
     if (at == std::string::npos || at == 0) {
-      return std::nullopt;
+      return usage();
     }
     request.pictures[std::atoi(wanted.c_str() + at + 1)] = wanted.substr(0, at);
   }

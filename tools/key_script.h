@@ -23,7 +23,14 @@ std::optional<KeyChanges> Read(const std::string& path, std::string* error);
 // The keys down in the given frame.
 std::vector<int> KeysAt(const KeyChanges& changes, int frame);
 
-// What a snapshot tool is asked for: [--seed N] KEYS [OUT_DIR] NAME@FRAME...
+// The command line every snapshot tool reads, [--seed N] KEYS [DIR]
+// NAME@FRAME..., where DIR is there for the tools that write files.
+struct SnapshotTool {
+  const char* name;           // as it names itself in its messages
+  const char* dir = nullptr;  // what its usage calls DIR; none for a tool without one
+};
+
+// What a snapshot tool is asked for.
 struct SnapshotRequest {
   unsigned seed = 1;
   KeyChanges script;
@@ -31,10 +38,9 @@ struct SnapshotRequest {
   std::map<int, std::string> pictures;  // frame -> name, at least one
 };
 
-// Reads a snapshot tool's arguments (argv[0] is the program). Nothing when
-// they are malformed (error then empty: show the usage) or the key script
-// cannot be read (error says why).
-std::optional<SnapshotRequest> ReadSnapshotRequest(int argc, char** argv, bool withOutDir,
-                                                   std::string* error);
+// Reads the tool's arguments (argv[0] is the program). Nothing when they are
+// malformed or the key script cannot be read: the usage or the reason is
+// then on standard error, and the tool exits with status 2.
+std::optional<SnapshotRequest> ReadSnapshotRequest(const SnapshotTool& tool, int argc, char** argv);
 
 }  // namespace keyscript

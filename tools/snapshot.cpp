@@ -20,24 +20,10 @@
 #include "platform/core/driver.h"
 #include "platform/game_kit.h"
 
-namespace {
-
-int Usage() {
-  std::fprintf(stderr, "usage: minigame-snapshot [--seed N] KEYS OUT_DIR NAME@FRAME...\n");
-  return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  std::string error;
   const std::optional<keyscript::SnapshotRequest> request =
-      keyscript::ReadSnapshotRequest(argc, argv, true, &error);
+      keyscript::ReadSnapshotRequest({"minigame-snapshot", "OUT_DIR"}, argc, argv);
   if (!request) {
-    if (error.empty()) {
-      return Usage();
-    }
-    std::fprintf(stderr, "minigame-snapshot: %s\n", error.c_str());
     return 2;
   }
   const std::string& outDir = request->outDir;

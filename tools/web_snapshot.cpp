@@ -11,7 +11,6 @@
 // Module.snapshotStatus once done: 0 for success, 1 when the kit failed.
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -30,23 +29,12 @@ void Finish(int status) {
   web_snapshot_finish(status);
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: minigame-web-snapshot [--seed N] KEYS NAME@FRAME...\n");
-  Finish(2);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
   const std::optional<keyscript::SnapshotRequest> request =
-      keyscript::ReadSnapshotRequest(argc, argv, false, &error);
+      keyscript::ReadSnapshotRequest({"minigame-web-snapshot"}, argc, argv);
   if (!request) {
-    if (error.empty()) {
-      return Usage();
-    }
-    std::fprintf(stderr, "minigame-web-snapshot: %s\n", error.c_str());
     Finish(2);
     return 2;
   }

@@ -34,11 +34,6 @@ using namespace std::chrono_literals;
 constexpr auto kLookLimit = 60s;
 constexpr auto kPollInterval = 1ms;
 
-int Usage() {
-  std::fprintf(stderr, "usage: minigame-frames [--seed N] KEYS DIR NAME@FRAME...\n");
-  return 2;
-}
-
 // Says the frame is shown and waits for the file to go; false if it stays.
 bool StopAt(const std::filesystem::path& shown, int frame) {
   std::ofstream(shown) << frame << '\n';
@@ -55,14 +50,9 @@ bool StopAt(const std::filesystem::path& shown, int frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
   const std::optional<keyscript::SnapshotRequest> request =
-      keyscript::ReadSnapshotRequest(argc, argv, true, &error);
+      keyscript::ReadSnapshotRequest({"minigame-frames", "DIR"}, argc, argv);
   if (!request) {
-    if (error.empty()) {
-      return Usage();
-    }
-    std::fprintf(stderr, "minigame-frames: %s\n", error.c_str());
     return 2;
   }
   const std::map<int, std::string>& pictures = request->pictures;

@@ -71,6 +71,14 @@ FallingShape& ShapeOf(ShapeKind kind) {
 constexpr std::array<ShapeKind, kShapeKindCount> kAllKinds{
     ShapeKind::Circle, ShapeKind::Square, ShapeKind::DownTriangle, ShapeKind::UpTriangle};
 
+// Draws the kind's symbol at its current place.
+void DrawShape(ShapeKind kind) {
+  const KindInfo& info = InfoOf(kind);
+  const FallingShape& shape = ShapeOf(kind);
+  SetFontSize(kShapeFontSizePx);
+  DrawFormatString(shape.x, shape.y, ColorOf(info.colour), "%s", info.glyph);
+}
+
 // Only the current kind moves. The kinds are visited in ascending order and
 // currentKind is read anew for each, so a new kind greater than the one whose
 // fall just ended starts in this same frame (drawn at y 0); a new kind equal
@@ -149,13 +157,6 @@ void DrawGameOver() {
 }
 
 }  // namespace
-
-void DrawShape(ShapeKind kind) {
-  const KindInfo& info = InfoOf(kind);
-  const FallingShape& shape = ShapeOf(kind);
-  SetFontSize(kShapeFontSizePx);
-  DrawFormatString(shape.x, shape.y, ColorOf(info.colour), "%s", info.glyph);
-}
 
 void GameFrame() {
   if (game.timeLeft > 0) {

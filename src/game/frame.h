@@ -5,7 +5,4 @@
 
 #include "game/state.h"
 
-// Draws the kind's symbol at its current place.
-void DrawShape(ShapeKind kind);
-
 void GameFrame();

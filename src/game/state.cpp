@@ -5,13 +5,19 @@
 
 GameState game;
 
+namespace {
+
+// Cells 0 and 19 are walls, so the star stands only on columns 1 to 18.
+constexpr std::array<std::int32_t, kColumnCount> WallRow{1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+// 1 when the cell next to the star's column, in the game's direction, is a
+// wall. Asked only while the star stands on a column.
 int IsWallAhead() {
   const std::int32_t column = game.playerX / kColumnWidthPx;
   const std::int32_t next = game.direction == MoveDirection::Left ? column - 1 : column + 1;
   return WallRow[next] == 1 ? 1 : 0;
 }
-
-namespace {
 
 void Move() {
   game.playerX += game.direction == MoveDirection::Right ? kMoveStepPx : -kMoveStepPx;

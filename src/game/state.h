@@ -50,14 +50,6 @@ struct GameState {
 
 extern GameState game;
 
-// Cells 0 and 19 are walls, so the star stands only on columns 1 to 18.
-constexpr std::array<std::int32_t, kColumnCount> WallRow{1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-
-// 1 when the cell next to the star's column, in the game's direction, is a
-// wall. Asked only while the star stands on a column.
-int IsWallAhead();
-
 // The keys are looked at only while the star stands on a column: a held
 // arrow starts a move there (Left wins over Right), and between columns the
 // move under way goes on whatever the keys do.

@@ -12,23 +12,15 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
 // clang-format on
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -37,105 +29,30 @@
 namespace {
 
 using namespace e2e;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kPictureWidthPx = 640;
 constexpr int kPictureHeightPx = 480;
-constexpr int kScreenWidthPx = 2048;
-constexpr int kScreenHeightPx = 1536;
+constexpr Size kPicture{kPictureWidthPx, kPictureHeightPx};
+constexpr Size kScreen{2048, 1536};
 constexpr auto kStartLimit = 10s;
 constexpr auto kEndLimit = 5s;
 // How long a resize, a switch or a few frames may take, even on a loaded
 // machine drawing three times the pixels in software.
 constexpr auto kWaitLimit = 20s;
-constexpr auto kPollInterval = 1ms;
-
-struct Rgb {
-  int r = 0;
-  int g = 0;
-  int b = 0;
-
-  bool operator==(const Rgb&) const = default;
-};
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<Rgb> pixels;
-
-  const Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-std::string errors;  // the X errors since the last check
-
-int RecordXError(Display* display, XErrorEvent* error) {
-  char text[128] = {};
-  XGetErrorText(display, error->error_code, text, sizeof text);
-  errors += std::string(errors.empty() ? "" : "; ") + text + " (request " +
-            std::to_string(error->request_code) + ")";
-  return 0;
-}
-
-// An Xvfb server with a large screen, a connection to it, and the game's
-// window on it, watched: its size and each frame it shows.
-class BigScreen {
+// Stands in for a window manager in one respect: it answers a window's
+// requests for full screen (EWMH's _NET_WM_STATE), as desktops do. Without
+// any window manager SDL falls back to a full screen of its own that leaves
+// the window at its size. It puts the window back where it was when full
+// screen ends, and leaves its size to the game: not every window manager
+// restores that. And, as a real one does, it fits a full-screen window to
+// the screen again when the screen changes size.
+class FullScreenManager {
  public:
-  BigScreen() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      throw std::runtime_error("pipe");
-    }
-    const int keep = fcntl(fds[1], F_DUPFD, 10);
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    const std::string screen =
-        std::to_string(kScreenWidthPx) + "x" + std::to_string(kScreenHeightPx) + "x24";
-    server_ =
-        std::make_unique<Process>(Launch{{"Xvfb", "-displayfd", std::to_string(keep), "-screen",
-                                          "0", screen, "-nolisten", "tcp", "-noreset"},
-                                         {},
-                                         keep});
-    close(keep);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
-      number.push_back(c);
-    }
-    close(fds[0]);
-    if (number.empty()) {
-      throw std::runtime_error("Xvfb did not start: " + server_->Stderr());
-    }
-    name_ = ":" + number;
-    display_ = XOpenDisplay(name_.c_str());
-    if (display_ == nullptr) {
-      throw std::runtime_error("cannot connect to " + name_);
-    }
-    XSetErrorHandler(RecordXError);
-    int errorBase = 0;
-    if (!XDamageQueryExtension(display_, &damageEventBase_, &errorBase)) {
-      throw std::runtime_error(name_ + " has no DAMAGE extension");
-    }
-  }
-  ~BigScreen() {
-    XCloseDisplay(display_);
-    server_->Signal(SIGTERM);
-    server_->WaitFor(5s);
-  }
-  BigScreen(const BigScreen&) = delete;
-  BigScreen& operator=(const BigScreen&) = delete;
-
-  const std::string& name() const { return name_; }
-
-  // From now on the test stands in for a window manager in one respect: it
-  // answers a window's requests for full screen (EWMH's _NET_WM_STATE), as
-  // desktops do. Without any window manager SDL falls back to a full screen
-  // of its own that leaves the window at its size. It puts the window back
-  // where it was when full screen ends, and leaves its size to the game:
-  // not every window manager restores that.
-  void ActAsWindowManager() {
+  explicit FullScreenManager(XServer& x) : x_(x), display_(x.display()) {
     const Window root = DefaultRootWindow(display_);
     const Window check = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
     for (const Window w : {root, check}) {
@@ -149,276 +66,43 @@ class BigScreen {
     const Atom supported[] = {AtomNamed("_NET_WM_STATE"), AtomNamed("_NET_WM_STATE_FULLSCREEN")};
     XChangeProperty(display_, root, AtomNamed("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(supported), 2);
-    // And, as a real one does, it fits a full-screen window to the screen
-    // again when the screen changes size.
+    // The requests come to the root window; so does its new size.
     XSelectInput(display_, root, SubstructureNotifyMask | StructureNotifyMask);
-    Check("standing in for a window manager");
+    x_.Check("standing in for a window manager");
+    x_.SetEventHandler([this](const XEvent& event) { Answer(event); });
   }
+  ~FullScreenManager() { x_.SetEventHandler({}); }
+  FullScreenManager(const FullScreenManager&) = delete;
+  FullScreenManager& operator=(const FullScreenManager&) = delete;
 
-  // The screen takes a new size, as when a monitor is swapped or a remote
-  // desktop resized.
-  void ChangeScreenTo(int width, int height) { sizes_.ChangeTo(name_, width, height); }
-
-  // Waits for the game's window (process pid) to be mapped and to show its
-  // first frames, and watches it from then on.
-  bool WaitForWindow(pid_t pid) {
-    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-    const auto end = Clock::now() + kStartLimit;
-    while (Clock::now() < end && window_ == 0) {
-      for (const Window candidate : TopLevelWindows()) {
-        if (OwnerOf(candidate, pidAtom) == pid && Viewable(candidate)) {
-          window_ = candidate;
-          break;
-        }
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    if (window_ == 0) {
-      return false;
-    }
-    XSelectInput(display_, window_, StructureNotifyMask);
-    XDamageCreate(display_, window_, XDamageReportRawRectangles);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, window_, &attributes);
-    width_ = attributes.width;
-    height_ = attributes.height;
-    Check("watching the game's window");
-    // The first frame may have come before the window was watched, and the
-    // menu shows no other: the window holds it once it is not all black.
-    WaitUntil(
-        [&] {
-          const Image image = Capture();
-          return std::any_of(image.pixels.begin(), image.pixels.end(),
-                             [](const Rgb& p) { return !(p == kBlack); });
-        },
-        "a first frame");
-    return true;
-  }
-
-  Window window() const { return window_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-
-  // The X server's times (milliseconds) of the frames shown so far.
-  const std::vector<unsigned long>& Presents() {
-    Pump();
-    return presents_;
-  }
-
-  // Waits until the window shows count more frames after every request made
-  // so far.
-  void WaitForPresents(int count) {
-    Check("waiting for frames");
-    WaitUntil([&, before = Presents().size()] { return presents_.size() >= before + count; },
-              std::to_string(count) + " frames");
-  }
-
-  // What a window manager does when the player drags the window's corner,
-  // the window kept on the screen; returns once the window has shown two
-  // frames at its new size.
-  void Resize(int width, int height) {
-    XMoveResizeWindow(display_, window_, 0, 0, width, height);
-    Check("resizing the window");
-    WaitForSize(width, height);
-  }
-
-  // At a new size the window is first cleared by the server, then sent
-  // whole by the game: the picture is there once a frame covers it all.
-  void WaitForSize(int width, int height) {
-    WaitUntil([&] { return width_ == width && height_ == height && shownWhole_; },
-              "the window at " + std::to_string(width) + " x " + std::to_string(height) +
-                  ", shown whole");
-    WaitForPresents(2);
-  }
-
-  void Focus() {
-    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
-    Check("focusing the window");
-  }
-
-  // Presses a key on a screen that stands still, holds it until the frame
-  // that shows what it did, and releases it.
-  void Tap(KeySym keysym) {
-    const KeyCode code = XKeysymToKeycode(display_, keysym);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    WaitForPresents(1);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    Check("releasing a key");
-  }
-
-  // Presses a key and releases it at once, without waiting: a key whose
-  // effect the caller waits for itself.
-  void Press(KeySym keysym) {
-    const KeyCode code = XKeysymToKeycode(display_, keysym);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    Check("pressing a key");
-  }
-
-  // What the screen shows where the window is, at the window's size. The
-  // window may have been moved into another (the game's full screen).
-  Image Capture() {
-    Window child = 0;
-    int x = 0;
-    int y = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), x, y, width_, height_, AllPlanes, ZPixmap);
-    Check("capturing the window");
-    if (image == nullptr) {
-      throw std::runtime_error("no image of the window");
-    }
-    Image captured{width_, height_, {}};
-    captured.pixels.reserve(static_cast<std::size_t>(width_) * height_);
-    for (int row = 0; row < height_; ++row) {
-      for (int column = 0; column < width_; ++column) {
-        const unsigned long p = XGetPixel(image, column, row);
-        captured.pixels.push_back({static_cast<int>((p >> 16) & 0xFF),
-                                   static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)});
-      }
-    }
-    XDestroyImage(image);
-    return captured;
-  }
-
-  // Whether the window is in full screen as the stand-in window manager
-  // gave it.
-  bool FullScreenByWindowManager() {
-    Pump();
-    return fullScreen_;
-  }
-
-  // The window's place on the screen.
-  std::pair<int, int> Origin() {
-    Window child = 0;
-    int x = 0;
-    int y = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-    Check("finding the window");
-    return {x, y};
-  }
+  // Whether it holds a window in full screen.
+  bool HoldsAWindowInFullScreen() const { return fullScreen_; }
 
  private:
-  std::vector<Window> TopLevelWindows() {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> found;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
-      found.assign(children, children + count);
-      XFree(children);
-    }
-    return found;
-  }
-
-  long OwnerOf(Window window, Atom pidAtom) {
-    long owner = -1;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &items, &after, &data) == Success &&
-        data != nullptr && format == 32 && items == 1) {
-      owner = *reinterpret_cast<long*>(data);
-    }
-    if (data != nullptr) {
-      XFree(data);
-    }
-    XSync(display_, False);
-    errors.clear();  // a window that went meanwhile is not the game's
-    return owner;
-  }
-
-  bool Viewable(Window window) {
-    XWindowAttributes attributes{};
-    const bool viewable = XGetWindowAttributes(display_, window, &attributes) != 0 &&
-                          attributes.map_state == IsViewable;
-    XSync(display_, False);
-    errors.clear();
-    return viewable;
-  }
-
-  void Check(const std::string& doing) {
-    XSync(display_, False);
-    if (!errors.empty()) {
-      const std::string what = errors;
-      errors.clear();
-      throw std::runtime_error("X error while " + doing + ": " + what);
-    }
-  }
-
-  void WaitUntil(const std::function<bool()>& done, const std::string& what) {
-    const auto end = Clock::now() + kWaitLimit;
-    for (;;) {
-      Pump();
-      if (destroyed_) {
-        throw std::runtime_error("the game's window was destroyed");
-      }
-      if (done()) {
-        return;
-      }
-      if (Clock::now() >= end) {
-        throw std::runtime_error("no " + what + " within the time; the window is " +
-                                 std::to_string(width_) + " x " + std::to_string(height_) +
-                                 " and showed " + std::to_string(presents_.size()) + " frames");
-      }
-      std::this_thread::sleep_for(kPollInterval);
-    }
-  }
-
-  // A frame sends only what changed, as rectangles that reach the server
-  // in one go, within a millisecond or so; frames are 16 ms apart.
-  void Pump() {
-    constexpr unsigned long kSameFrameWithinMs = 4;
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      if (event.type == damageEventBase_ + XDamageNotify) {
-        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-        if (!damaged_ || damage.timestamp >= lastDamage_ + kSameFrameWithinMs) {
-          presents_.push_back(damage.timestamp);
-        }
-        damaged_ = true;
-        lastDamage_ = damage.timestamp;
-        shownWhole_ = shownWhole_ || (damage.area.x == 0 && damage.area.y == 0 &&
-                                      damage.area.width == width_ && damage.area.height == height_);
-      } else if (event.type == ClientMessage && event.xclient.window == window_ &&
-                 event.xclient.message_type == AtomNamed("_NET_WM_STATE") &&
-                 static_cast<Atom>(event.xclient.data.l[1]) ==
-                     AtomNamed("_NET_WM_STATE_FULLSCREEN")) {
-        SetFullScreen(event.xclient.data.l[0] == kNetWmStateAdd ||
-                      (event.xclient.data.l[0] == kNetWmStateToggle && !fullScreen_));
-      } else if (event.type == ConfigureNotify && event.xconfigure.window == window_) {
-        if (width_ != event.xconfigure.width || height_ != event.xconfigure.height) {
-          shownWhole_ = false;
-        }
-        width_ = event.xconfigure.width;
-        height_ = event.xconfigure.height;
-      } else if (event.type == ConfigureNotify &&
-                 event.xconfigure.window == DefaultRootWindow(display_)) {
-        screenWidth_ = event.xconfigure.width;
-        screenHeight_ = event.xconfigure.height;
-        if (fullScreen_) {
-          XMoveResizeWindow(display_, window_, 0, 0, screenWidth_, screenHeight_);
-        }
-      } else if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
-        destroyed_ = true;
-      }
-    }
-  }
-
   static constexpr long kNetWmStateAdd = 1;
   static constexpr long kNetWmStateToggle = 2;
 
   Atom AtomNamed(const char* name) { return XInternAtom(display_, name, False); }
 
+  void Answer(const XEvent& event) {
+    if (event.type == ClientMessage && event.xclient.message_type == AtomNamed("_NET_WM_STATE") &&
+        static_cast<Atom>(event.xclient.data.l[1]) == AtomNamed("_NET_WM_STATE_FULLSCREEN")) {
+      window_ = event.xclient.window;
+      SetFullScreen(event.xclient.data.l[0] == kNetWmStateAdd ||
+                    (event.xclient.data.l[0] == kNetWmStateToggle && !fullScreen_));
+    } else if (event.type == ConfigureNotify &&
+               event.xconfigure.window == DefaultRootWindow(display_)) {
+      screen_ = {event.xconfigure.width, event.xconfigure.height};
+      if (fullScreen_) {
+        XMoveResizeWindow(display_, window_, 0, 0, screen_.width, screen_.height);
+      }
+    }
+  }
+
   void SetFullScreen(bool full) {
     if (full && !fullScreen_) {
-      windowedOrigin_ = Origin();
-      XMoveResizeWindow(display_, window_, 0, 0, screenWidth_, screenHeight_);
+      windowedOrigin_ = x_.Origin(window_);
+      XMoveResizeWindow(display_, window_, 0, 0, screen_.width, screen_.height);
     } else if (!full && fullScreen_) {
       XMoveWindow(display_, window_, windowedOrigin_.first, windowedOrigin_.second);
     }
@@ -428,23 +112,12 @@ class BigScreen {
                     reinterpret_cast<const unsigned char*>(&state), full ? 1 : 0);
   }
 
-  std::unique_ptr<Process> server_;
-  Display* display_ = nullptr;
+  XServer& x_;
+  Display* display_;
+  Window window_ = 0;  // the one that asked last
   bool fullScreen_ = false;
-  int screenWidth_ = kScreenWidthPx;  // as the stand-in window manager last heard
-  int screenHeight_ = kScreenHeightPx;
-  ScreenSizes sizes_;
+  Size screen_ = kScreen;  // as it last heard
   std::pair<int, int> windowedOrigin_;
-  std::string name_;
-  int damageEventBase_ = 0;
-  Window window_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  bool destroyed_ = false;
-  std::vector<unsigned long> presents_;
-  bool damaged_ = false;
-  unsigned long lastDamage_ = 0;  // the server's time of the last rectangle
-  bool shownWhole_ = false;       // a frame covered the window at its size
 };
 
 // Where the picture lies in a window of the given size.
@@ -454,9 +127,11 @@ struct Placement {
   int top;
 };
 
-Placement PlacementIn(int width, int height) {
-  const int factor = std::max(1, std::min(width / kPictureWidthPx, height / kPictureHeightPx));
-  return {factor, (width - kPictureWidthPx * factor) / 2, (height - kPictureHeightPx * factor) / 2};
+Placement PlacementIn(Size window) {
+  const int factor =
+      std::max(1, std::min(window.width / kPictureWidthPx, window.height / kPictureHeightPx));
+  return {factor, (window.width - kPictureWidthPx * factor) / 2,
+          (window.height - kPictureHeightPx * factor) / 2};
 }
 
 // What a look at the window found: the picture taken back to 640 x 480 (one
@@ -496,19 +171,6 @@ Look LookAt(const Image& image, const Placement& at) {
   return look;
 }
 
-int CountNear(const std::vector<Rgb>& picture, int x0, int y0, int x1, int y1, Rgb colour,
-              int tolerance) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const Rgb& p = picture[y * kPictureWidthPx + x];
-      count += std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
-               std::abs(p.b - colour.b) <= tolerance;
-    }
-  }
-  return count;
-}
-
 // A region of the game screen that some text in one colour covers, at
 // least in part.
 struct Region {
@@ -534,9 +196,9 @@ const std::vector<Region> kGameScreen{
     {"a right mark at (620, 3)", 620, 3, 632, 21, 8},
 };
 
-void ExpectTheGameScreenAt(BigScreen& screen, const std::string& context) {
-  const Placement at = PlacementIn(screen.width(), screen.height());
-  const Look look = LookAt(screen.Capture(), at);
+void ExpectTheGameScreenAt(XServer& x, Window window, const std::string& context) {
+  const Image image = x.CaptureAtItsSize(window);
+  const Look look = LookAt(image, PlacementIn({image.width, image.height}));
   EXPECT_EQ(look.blurredBlocks, 0) << context;
   EXPECT_EQ(look.litBarPixels, 0) << context;
   for (const Region& r : kGameScreen) {
@@ -551,14 +213,14 @@ void ExpectTheGameScreenAt(BigScreen& screen, const std::string& context) {
 // The frames shown over a span of the server's clock, as the other
 // real-window tests count them: never more than 60 a second plus a frame's
 // lateness at each end, and not far fewer.
-void ExpectSixtyFramesPerSecond(BigScreen& screen, const std::string& context) {
+void ExpectSixtyFramesPerSecond(XServer& x, Window window, const std::string& context) {
   constexpr int kFramesPerSecond = 60;
   constexpr unsigned long kSpanMs = 3000;
   constexpr std::size_t kMostInSpan = kSpanMs * kFramesPerSecond / 1000 + 3;
   constexpr double kLeastPerSecond = kFramesPerSecond * 2 / 3.0;
-  const std::size_t from = screen.Presents().size();
-  screen.WaitForPresents(static_cast<int>(kSpanMs * kFramesPerSecond / 1000));
-  const std::vector<unsigned long> all = screen.Presents();
+  const std::size_t from = x.Presents(window).size();
+  x.WaitForPresents(window, static_cast<int>(kSpanMs * kFramesPerSecond / 1000), kWaitLimit);
+  const std::vector<unsigned long> all = x.Presents(window);
   const std::vector<unsigned long> times(all.begin() + from, all.end());
   const auto since = [](unsigned long earlier, unsigned long later) {
     return (later - earlier) & 0xFFFFFFFFul;  // the server's clock wraps at 32 bits
@@ -607,45 +269,39 @@ class GameOnBigScreen : public ::testing::Test {
   // Starts the game with the given options, waits for its window, and
   // enters the game screen.
   bool StartInTheGame(const DrawingPath& path, const std::vector<std::string>& options = {}) {
-    std::map<std::string, std::string> env = path.env;
-    env.emplace("DISPLAY", screen_.name());
-    env.emplace("SDL_VIDEODRIVER", "x11");
-    env.emplace("XDG_RUNTIME_DIR", runtime_);
-    std::vector<std::string> argv{MINIGAME_BINARY};
-    argv.insert(argv.end(), options.begin(), options.end());
-    game_ = std::make_unique<Process>(Launch{argv, env, -1, {}, &scope_});
-    if (!screen_.WaitForWindow(game_->pid())) {
+    game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_, path.env, {}, options);
+    const std::optional<Window> window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
+    if (!window) {
       ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
       return false;
     }
-    screen_.Focus();
-    screen_.Tap(XK_Return);
+    window_ = *window;
+    x_.Focus(window_);
+    x_.Tap(window_, XK_Return, 1, kWaitLimit);
     return true;
   }
 
   LockScope scope_;
-  BigScreen screen_;
+  XServer x_{kScreen};
+  std::optional<FullScreenManager> windowManager_;
   std::string runtime_;
   std::unique_ptr<Process> game_;
+  Window window_ = 0;
 };
 
 class ScaledWindow : public GameOnBigScreen, public ::testing::WithParamInterface<DrawingPath> {};
 
 TEST_P(ScaledWindow, ThePictureTakesTheLargestWholeFactorCentredAtSixtyFramesPerSecond) {
-  struct Size {
-    int width;
-    int height;
-  };
   ASSERT_TRUE(StartInTheGame(GetParam()));
-  ASSERT_EQ(screen_.width(), kPictureWidthPx);
-  ASSERT_EQ(screen_.height(), kPictureHeightPx);
+  ASSERT_EQ(x_.SizeOf(window_).width, kPictureWidthPx);
+  ASSERT_EQ(x_.SizeOf(window_).height, kPictureHeightPx);
   for (const Size size : {Size{640, 480}, Size{1280, 960}, Size{1920, 1440}, Size{1000, 700},
                           Size{1500, 1000}, Size{2048, 1536}}) {
     const std::string context =
         std::to_string(size.width) + " x " + std::to_string(size.height) + ", " + GetParam().name;
-    screen_.Resize(size.width, size.height);
-    ExpectTheGameScreenAt(screen_, context);
-    ExpectSixtyFramesPerSecond(screen_, context);
+    x_.Resize(window_, size, kWaitLimit);
+    ExpectTheGameScreenAt(x_, window_, context);
+    ExpectSixtyFramesPerSecond(x_, window_, context);
   }
 }
 
@@ -671,7 +327,7 @@ class FullScreen : public GameOnBigScreen, public ::testing::WithParamInterface<
   void SetUp() override {
     GameOnBigScreen::SetUp();
     if (GetParam().windowManager) {
-      screen_.ActAsWindowManager();
+      windowManager_.emplace(x_);
     }
   }
 
@@ -683,26 +339,27 @@ class FullScreen : public GameOnBigScreen, public ::testing::WithParamInterface<
   // The window fills the screen, the picture at factor 3 (a 2048 x 1536
   // screen), and shows the game screen.
   void ExpectTheScreenFilled() {
-    screen_.WaitForSize(kScreenWidthPx, kScreenHeightPx);
-    EXPECT_EQ(screen_.Origin(), (std::pair<int, int>{0, 0}));
-    EXPECT_EQ(PlacementIn(screen_.width(), screen_.height()).factor, 3);
-    EXPECT_EQ(screen_.FullScreenByWindowManager(), GetParam().windowManager)
+    x_.WaitForSize(window_, kScreen, kWaitLimit);
+    EXPECT_EQ(x_.Origin(window_), (std::pair<int, int>{0, 0}));
+    EXPECT_EQ(PlacementIn(x_.SizeOf(window_)).factor, 3);
+    EXPECT_EQ(windowManager_ && windowManager_->HoldsAWindowInFullScreen(),
+              GetParam().windowManager)
         << "the window manager that answers is the one to ask";
-    ExpectTheGameScreenAt(screen_, Context("full screen"));
+    ExpectTheGameScreenAt(x_, window_, Context("full screen"));
   }
 };
 
 TEST_P(FullScreen, F11FillsTheScreenAndRestoresTheWindow) {
   ASSERT_TRUE(StartInTheGame(GetParam().path));
-  const std::pair<int, int> windowed = screen_.Origin();
-  screen_.Press(XK_F11);
+  const std::pair<int, int> windowed = x_.Origin(window_);
+  x_.Press(XK_F11);
   ExpectTheScreenFilled();
-  ExpectSixtyFramesPerSecond(screen_, Context("full screen"));
+  ExpectSixtyFramesPerSecond(x_, window_, Context("full screen"));
 
-  screen_.Press(XK_F11);
-  screen_.WaitForSize(kPictureWidthPx, kPictureHeightPx);
-  EXPECT_EQ(screen_.Origin(), windowed);
-  ExpectTheGameScreenAt(screen_, Context("back in the window"));
+  x_.Press(XK_F11);
+  x_.WaitForSize(window_, kPicture, kWaitLimit);
+  EXPECT_EQ(x_.Origin(window_), windowed);
+  ExpectTheGameScreenAt(x_, window_, Context("back in the window"));
 }
 
 // Started with --fullscreen, F11 gives the window the game opens without
@@ -711,11 +368,11 @@ TEST_P(FullScreen, StartedWithTheOptionItFillsTheScreenAndF11GivesTheWindow) {
   ASSERT_TRUE(StartInTheGame(GetParam().path, {"--fullscreen"}));
   ExpectTheScreenFilled();
 
-  screen_.Press(XK_F11);
-  screen_.WaitForSize(kPictureWidthPx, kPictureHeightPx);
-  EXPECT_EQ(screen_.Origin(), (std::pair<int, int>{(kScreenWidthPx - kPictureWidthPx) / 2,
-                                                   (kScreenHeightPx - kPictureHeightPx) / 2}));
-  ExpectTheGameScreenAt(screen_, Context("back in the window"));
+  x_.Press(XK_F11);
+  x_.WaitForSize(window_, kPicture, kWaitLimit);
+  EXPECT_EQ(x_.Origin(window_), (std::pair<int, int>{(kScreen.width - kPictureWidthPx) / 2,
+                                                     (kScreen.height - kPictureHeightPx) / 2}));
+  ExpectTheGameScreenAt(x_, window_, Context("back in the window"));
 }
 
 // The screen changes size under the game in full screen, smaller and then
@@ -723,30 +380,30 @@ TEST_P(FullScreen, StartedWithTheOptionItFillsTheScreenAndF11GivesTheWindow) {
 // placed by the largest whole factor that fits (2, 1, then 3 again),
 // centred; F11 then gives the window back as it was.
 TEST_P(FullScreen, FollowsTheScreenAsItShrinksAndGrowsAndF11StillRestoresTheWindow) {
-  struct Size {
-    int width;
-    int height;
+  struct Change {
+    Size screen;
     int factor;
   };
   ASSERT_TRUE(StartInTheGame(GetParam().path));
-  const std::pair<int, int> windowed = screen_.Origin();
-  screen_.Press(XK_F11);
+  const std::pair<int, int> windowed = x_.Origin(window_);
+  x_.Press(XK_F11);
   ExpectTheScreenFilled();
-  for (const Size size :
-       {Size{1400, 1050, 2}, Size{800, 600, 1}, Size{kScreenWidthPx, kScreenHeightPx, 3}}) {
+  ScreenSizes sizes;
+  for (const Change change : {Change{{1400, 1050}, 2}, Change{{800, 600}, 1}, Change{kScreen, 3}}) {
+    const Size size = change.screen;
     const std::string where =
         "the screen changed to " + std::to_string(size.width) + " x " + std::to_string(size.height);
-    screen_.ChangeScreenTo(size.width, size.height);
-    screen_.WaitForSize(size.width, size.height);
-    EXPECT_EQ(screen_.Origin(), (std::pair<int, int>{0, 0})) << Context(where.c_str());
-    EXPECT_EQ(PlacementIn(screen_.width(), screen_.height()).factor, size.factor);
-    ExpectTheGameScreenAt(screen_, Context(where.c_str()));
+    sizes.ChangeTo(x_.name(), size.width, size.height);
+    x_.WaitForSize(window_, size, kWaitLimit);
+    EXPECT_EQ(x_.Origin(window_), (std::pair<int, int>{0, 0})) << Context(where.c_str());
+    EXPECT_EQ(PlacementIn(x_.SizeOf(window_)).factor, change.factor);
+    ExpectTheGameScreenAt(x_, window_, Context(where.c_str()));
   }
 
-  screen_.Press(XK_F11);
-  screen_.WaitForSize(kPictureWidthPx, kPictureHeightPx);
-  EXPECT_EQ(screen_.Origin(), windowed);
-  ExpectTheGameScreenAt(screen_, Context("back in the window"));
+  x_.Press(XK_F11);
+  x_.WaitForSize(window_, kPicture, kWaitLimit);
+  EXPECT_EQ(x_.Origin(window_), windowed);
+  ExpectTheGameScreenAt(x_, window_, Context("back in the window"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -74,9 +74,22 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<Rgb> PixelsOf(XImage* image, Size size) {
+  std::vector<Rgb> pixels;
+  pixels.reserve(static_cast<std::size_t>(size.width) * size.height);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      pixels.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                        static_cast<int>(p & 0xFF)});
+    }
+  }
+  return pixels;
+}
+
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(Size screen) {
   int fds[2];
   if (pipe(fds) != 0) {
     throw std::runtime_error("pipe");
@@ -84,8 +97,10 @@ XServer::XServer() {
   // Xvfb takes the first free display and tells its number on the pipe.
   const int keep = fcntl(fds[1], F_DUPFD, 10);
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  const std::string geometry =
+      std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24";
   server_ = std::make_unique<Process>(Launch{{"Xvfb", "-displayfd", std::to_string(keep), "-screen",
-                                              "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                                              "0", geometry, "-nolisten", "tcp", "-noreset"},
                                              {},
                                              keep});
   close(keep);
@@ -245,15 +260,18 @@ void XServer::Watch(Window window) {
     return;
   }
   watched_.erase(window);
+  // Its size is read after its changes are asked for: none is missed.
+  XWindowAttributes attributes{};
   const auto errors = Trapped(display_, [&] {
     XSelectInput(display_, window, StructureNotifyMask);
     XDamageCreate(display_, window, XDamageReportRawRectangles);
+    XGetWindowAttributes(display_, window, &attributes);
   });
   if (!errors.empty()) {
     throw std::runtime_error("the game's window " + Hex(window) +
                              " was destroyed right after it was mapped: " + Joined(errors));
   }
-  watched_[window];
+  watched_[window].size = {attributes.width, attributes.height};
 }
 
 XServer::Watched& XServer::WatchedOf(Window window) {
@@ -282,16 +300,29 @@ void XServer::Pump() {
       }
       watched.damaged = true;
       watched.lastDamage = damage.timestamp;
+      watched.shownWhole =
+          watched.shownWhole || (damage.area.x == 0 && damage.area.y == 0 &&
+                                 Size{damage.area.width, damage.area.height} == watched.size);
       if (damage.area.x < kTimeDigitsRight && damage.area.x + damage.area.width > kTimeDigitsLeft &&
           damage.area.y < kTimeDigitsBottom &&
           damage.area.y + damage.area.height > kTimeDigitsTop) {
         watched.gameScreenFrames.push_back(damage.timestamp);
+      }
+    } else if (event.type == ConfigureNotify) {
+      const auto found = watched_.find(event.xconfigure.window);
+      const Size size{event.xconfigure.width, event.xconfigure.height};
+      if (found != watched_.end() && found->second.size != size) {
+        found->second.size = size;
+        found->second.shownWhole = false;
       }
     } else if (event.type == DestroyNotify) {
       const auto found = watched_.find(event.xdestroywindow.window);
       if (found != watched_.end()) {
         found->second.destroyed = true;
       }
+    }
+    if (eventHandler_) {
+      eventHandler_(event);
     }
   }
 }
@@ -308,37 +339,102 @@ const std::vector<unsigned long>& XServer::GameScreenFrames(Window window) {
   return WatchedOf(window).gameScreenFrames;
 }
 
-void XServer::WaitForPresents(Window window, int count, std::chrono::milliseconds limit) {
-  Check("waiting for frames");  // and every event sent before now has arrived
-  Pump();
-  Watched& watched = WatchedOf(window);
-  const std::size_t before = watched.presents.size();
+void XServer::WaitUntil(Window window, const std::function<bool(const Watched&)>& done,
+                        const std::function<std::string(const Watched&)>& waitedFor,
+                        std::chrono::milliseconds limit) {
   const auto end = Clock::now() + limit;
   for (;;) {
     Pump();
+    const Watched& watched = WatchedOf(window);
     if (watched.destroyed) {
       throw std::runtime_error("the game's window " + Hex(window) + " was destroyed");
     }
-    const std::size_t shown = watched.presents.size() - before;
-    if (shown >= static_cast<std::size_t>(count)) {
+    if (done(watched)) {
       return;
     }
     if (Clock::now() >= end) {
-      throw std::runtime_error("window " + Hex(window) + " showed " + std::to_string(shown) +
-                               " of " + std::to_string(count) + " frames in " +
+      throw std::runtime_error("window " + Hex(window) + " showed " + waitedFor(watched) + " in " +
                                std::to_string(limit.count()) + " ms");
     }
     std::this_thread::sleep_for(kPollInterval);
   }
 }
 
+std::size_t XServer::PresentsSoFar(Window window) {
+  Check("counting frames");  // and every event sent before now has arrived
+  Pump();
+  return WatchedOf(window).presents.size();
+}
+
+void XServer::WaitForPresents(Window window, int count, std::chrono::milliseconds limit) {
+  WaitForPresentsSince(window, PresentsSoFar(window), count, limit);
+}
+
+void XServer::WaitForPresentsSince(Window window, std::size_t before, int count,
+                                   std::chrono::milliseconds limit) {
+  const auto shown = [before](const Watched& watched) { return watched.presents.size() - before; };
+  WaitUntil(
+      window,
+      [&](const Watched& watched) { return shown(watched) >= static_cast<std::size_t>(count); },
+      [&](const Watched& watched) {
+        return std::to_string(shown(watched)) + " of " + std::to_string(count) + " frames";
+      },
+      limit);
+}
+
+Size XServer::SizeOf(Window window) {
+  Check("reading the size of " + Hex(window));
+  Pump();
+  return WatchedOf(window).size;
+}
+
+std::pair<int, int> XServer::Origin(Window window) {
+  Window child = 0;
+  int x = 0;
+  int y = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  Check("finding " + Hex(window));
+  return {x, y};
+}
+
+void XServer::WaitForSize(Window window, Size size, std::chrono::milliseconds limit) {
+  Check("waiting for a size");
+  const std::string wanted = std::to_string(size.width) + " x " + std::to_string(size.height);
+  WaitUntil(
+      window, [&](const Watched& watched) { return watched.size == size && watched.shownWhole; },
+      [&](const Watched& watched) {
+        return "no frame at " + wanted + " but " + std::to_string(watched.presents.size()) +
+               " frames at " + std::to_string(watched.size.width) + " x " +
+               std::to_string(watched.size.height) + (watched.shownWhole ? "" : ", none whole");
+      },
+      limit);
+  WaitForPresents(window, 2, limit);
+}
+
+void XServer::Resize(Window window, Size size, std::chrono::milliseconds limit) {
+  XMoveResizeWindow(display_, window, 0, 0, size.width, size.height);
+  Check("resizing " + Hex(window));
+  WaitForSize(window, size, limit);
+}
+
 void XServer::Tap(Window window, unsigned long keysym, int framesShown,
                   std::chrono::milliseconds limit) {
+  // Counted from before the press: the frame that shows the key may reach
+  // the test before the server has answered the check of the press.
+  const std::size_t before = PresentsSoFar(window);
   const KeyCode code = XKeysymToKeycode(display_, keysym);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
-  WaitForPresents(window, framesShown, limit);
+  Check("pressing a key");
+  WaitForPresentsSince(window, before, framesShown, limit);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
   Check("releasing a key");
+}
+
+void XServer::Press(unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(display_, keysym);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  Check("pressing a key");
 }
 
 void XServer::Focus(Window window) {
@@ -355,10 +451,7 @@ Window XServer::CreateOtherWindow() {
 }
 
 Window XServer::CreateWindowOver(Window window) {
-  Window child = 0;
-  int x = 0;
-  int y = 0;
-  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  const auto [x, y] = Origin(window);
   const unsigned long white = WhitePixel(display_, DefaultScreen(display_));
   const Window cover = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, kWidthPx,
                                            kHeightPx, 0, white, white);
@@ -413,17 +506,26 @@ std::vector<Rgb> XServer::Capture(Window window) {
   if (image == nullptr) {
     throw std::runtime_error("cannot capture window " + Hex(window) + ": " + Joined(errors));
   }
-  std::vector<Rgb> pixels;
-  pixels.reserve(kWidthPx * kHeightPx);
-  for (int y = 0; y < kHeightPx; ++y) {
-    for (int x = 0; x < kWidthPx; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      pixels.push_back({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                        static_cast<int>(p & 0xFF)});
-    }
-  }
+  std::vector<Rgb> pixels = PixelsOf(image, {kWidthPx, kHeightPx});
   XDestroyImage(image);
   return pixels;
+}
+
+Image XServer::CaptureAtItsSize(Window window) {
+  const Size size = SizeOf(window);
+  const auto [x, y] = Origin(window);
+  XImage* image = nullptr;
+  const auto errors = Trapped(display_, [&] {
+    image = XGetImage(display_, DefaultRootWindow(display_), x, y, size.width, size.height,
+                      AllPlanes, ZPixmap);
+  });
+  if (image == nullptr) {
+    throw std::runtime_error("cannot capture the screen under window " + Hex(window) + ": " +
+                             Joined(errors));
+  }
+  Image captured{size.width, size.height, PixelsOf(image, size)};
+  XDestroyImage(image);
+  return captured;
 }
 
 void ScreenSizes::ChangeTo(const std::string& server, int width, int height) {
@@ -462,12 +564,15 @@ void ScreenSizes::ChangeTo(const std::string& server, int width, int height) {
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
                                    const LockScope& scope, const std::string& runtimeDir,
                                    std::map<std::string, std::string> env,
-                                   std::vector<int> closedStreams) {
+                                   std::vector<int> closedStreams,
+                                   const std::vector<std::string>& options) {
   env.emplace("DISPLAY", server.name());
   env.emplace("SDL_VIDEODRIVER", "x11");
   env.emplace("XDG_RUNTIME_DIR", runtimeDir);
+  std::vector<std::string> argv{binary};
+  argv.insert(argv.end(), options.begin(), options.end());
   return std::make_unique<Process>(
-      Launch{{binary}, std::move(env), -1, std::move(closedStreams), &scope});
+      Launch{std::move(argv), std::move(env), -1, std::move(closedStreams), &scope});
 }
 
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,

@@ -11,11 +11,14 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -30,13 +33,31 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// A window's pixels at its size, row by row.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+
+  const Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct Size {
+  int width;
+  int height;
+
+  bool operator==(const Size&) const = default;
+};
+
 // How long a window that draws may take to show its next frames.
 constexpr auto kFramesLimit = 10s;
 
 // An Xvfb server of the test's own, and a connection to it.
 class XServer {
  public:
-  XServer();
+  // The screen, unless a test asks for another, holds the game's window and
+  // one of the test's beside it.
+  explicit XServer(Size screen = {1024, 768});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -65,6 +86,19 @@ class XServer {
   // so far; throws if it does not within the limit or is destroyed.
   void WaitForPresents(Window window, int count, std::chrono::milliseconds limit = kFramesLimit);
 
+  // The window's size, as the server last told it.
+  Size SizeOf(Window window);
+  // The window's place on the screen.
+  std::pair<int, int> Origin(Window window);
+  // Waits for the window to take the size and for a frame to cover it
+  // whole at that size (at a new size the server clears the window first),
+  // then for two frames more; throws if that does not happen within the
+  // limit or the window is destroyed.
+  void WaitForSize(Window window, Size size, std::chrono::milliseconds limit = kFramesLimit);
+  // What a window manager does when the player drags the window's corner,
+  // the window kept at the screen's top left; returns as WaitForSize does.
+  void Resize(Window window, Size size, std::chrono::milliseconds limit = kFramesLimit);
+
   // Presses a key (an X keysym), holds it until the window has shown
   // framesShown frames, then releases it. On a screen that stands still
   // the one frame the key changes is all it shows; where every frame
@@ -74,6 +108,9 @@ class XServer {
   // are down).
   void Tap(Window window, unsigned long keysym, int framesShown,
            std::chrono::milliseconds limit = kFramesLimit);
+  // Presses a key and releases it at once, without waiting: a key whose
+  // effect the caller waits for itself.
+  void Press(unsigned long keysym);
   void Focus(Window window);
   // A plain window of the test's own, to take the focus away; it covers no
   // part of a window in the middle of the screen.
@@ -90,10 +127,24 @@ class XServer {
   // The window's pixels, row by row, as 640 x 480 colours. The window must
   // be mapped.
   std::vector<Rgb> Capture(Window window);
+  // What the screen shows where the window is, at the window's size: read
+  // from the screen, so a window the game has moved into one of its own for
+  // full screen is read where it shows.
+  Image CaptureAtItsSize(Window window);
+
+  // Every event read from now on is handed to the handler too, after the
+  // server's own bookkeeping, until another handler is set: where a test
+  // that stands in for a window manager answers what windows ask of it.
+  void SetEventHandler(std::function<void(const XEvent&)> handler) {
+    eventHandler_ = std::move(handler);
+  }
 
   // Kills the server outright, as a crash of the display would; the test's
   // own connection is closed first.
   void Kill();
+
+  // Throws if a request made so far failed, saying what was being done.
+  void Check(const std::string& doing);
 
  private:
   struct Watched {
@@ -102,6 +153,8 @@ class XServer {
     unsigned long lastDamage = 0;  // the server's time of the last rectangle
     bool damaged = false;          // since it was watched
     bool destroyed = false;
+    Size size{0, 0};
+    bool shownWhole = false;  // a frame covered the window at its size
   };
 
   // Counts frames and notices the end of a window from now on.
@@ -110,14 +163,24 @@ class XServer {
   // Reads every event that has arrived.
   void Pump();
   Watched& WatchedOf(Window window);
-  // Throws if a request made so far failed.
-  void Check(const std::string& doing);
+  // The frames the window has shown so far, every event sent before now
+  // read.
+  std::size_t PresentsSoFar(Window window);
+  // Waits until the window has shown count frames more than before.
+  void WaitForPresentsSince(Window window, std::size_t before, int count,
+                            std::chrono::milliseconds limit);
+  // Reads events until done holds; throws when the window is destroyed or
+  // the limit passes, saying what was waited for.
+  void WaitUntil(Window window, const std::function<bool(const Watched&)>& done,
+                 const std::function<std::string(const Watched&)>& waitedFor,
+                 std::chrono::milliseconds limit);
 
   std::unique_ptr<Process> server_;
   Display* display_ = nullptr;
   std::string name_;
   int damageEventBase_ = 0;
   std::map<Window, Watched> watched_;
+  std::function<void(const XEvent&)> eventHandler_;
 };
 
 // The size of an Xvfb server's screen changed as when a monitor is swapped
@@ -134,11 +197,12 @@ class ScreenSizes {
 };
 
 // Starts the game's binary on the server, in the lock scope, with the given
-// runtime directory and further variables.
+// runtime directory, further variables and command-line options.
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
                                    const LockScope& scope, const std::string& runtimeDir,
                                    std::map<std::string, std::string> env = {},
-                                   std::vector<int> closedStreams = {});
+                                   std::vector<int> closedStreams = {},
+                                   const std::vector<std::string>& options = {});
 
 // Pixels in [x0, x1) x [y0, y1) within tolerance of a colour.
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,

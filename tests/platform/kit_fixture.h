@@ -1,5 +1,5 @@
 // Runs the SDL kit headless, on SDL's dummy video driver, with an instance
-// lock of the test's own, and a private scratch directory.
+// lock of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,18 +22,12 @@ class KitTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     unsetenv("SDL_RENDER_DRIVER");
     unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-    char pattern[] = "/tmp/minigame-kit-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratchDir_ = pattern;
     kit::SetInstanceLockName(LockName());
   }
 
   static std::string LockName() { return "minigame-kit-test-" + std::to_string(getpid()); }
 
-  void TearDown() override {
-    DxLib_End();
-    rmdir(scratchDir_.c_str());
-  }
+  void TearDown() override { DxLib_End(); }
 
   void Start() {
     ASSERT_EQ(ChangeWindowMode(TRUE), 0);
@@ -62,6 +56,4 @@ class KitTest : public ::testing::Test {
     const kit::Picture picture = kit::BackBufferSoFar(true);
     picture.Row(y)[x] = picture.layout.Pixel(red, green, blue);
   }
-
-  std::string scratchDir_;
 };

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "platform/core/text_rules.h"
 #include "platform/game_kit.h"
 
 namespace recording {
@@ -240,8 +241,7 @@ std::uint64_t DigestOf(std::span<const Call> calls) {
 }
 
 unsigned int Colour(int red, int green, int blue) {
-  return static_cast<unsigned int>(red) << 16 | static_cast<unsigned int>(green) << 8 |
-         static_cast<unsigned int>(blue);
+  return kit::ColorValue(red, green, blue);
 }
 
 int RunFrames(int frames) {
@@ -344,10 +344,13 @@ int CheckHitKey(int scanCode) {
 }
 
 int SetFontSize(int pixelSize) {
+  const int ok = kit::ValidFontSize(pixelSize) ? 0 : -1;
   if (Lean()) {
-    return CountAndResult("SetFontSize", 0);
+    return CountAndResult("SetFontSize", ok);
   }
-  return Record({"SetFontSize", {pixelSize}});
+  Call call{"SetFontSize", {pixelSize}};
+  call.result = ok;
+  return Record(std::move(call));
 }
 
 unsigned int GetColor(int red, int green, int blue) {
@@ -369,7 +372,8 @@ int DrawString(int x, int y, const char* text, unsigned int color, unsigned int 
 }
 
 int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) {
-  char text[1024];  // formatted even when only counted, for the sanitizers to see
+  char
+      text[kit::kFormatBufferBytes];  // formatted even when only counted, for the sanitizers to see
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(text, sizeof text, format, arguments);

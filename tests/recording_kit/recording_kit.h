@@ -1,7 +1,9 @@
 // The recording kit: the kit header implemented for tests. It opens nothing; it
 // records every call with its arguments, replays scripted keyboard
 // snapshots and random numbers, and fails the calls it is told to fail, so a
-// whole WinMain runs headless and frame by frame.
+// whole WinMain runs headless and frame by frame. Its text follows the rules
+// every kit keeps (platform/core/text_rules.h): colours clamped, font sizes
+// checked, formatted text cut off at the same length.
 #pragma once
 
 #include <cstdint>

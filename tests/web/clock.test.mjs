@@ -3,10 +3,10 @@
 // on without a burst.
 import assert from 'node:assert/strict';
 import {setTimeout as sleep} from 'node:timers/promises';
-import {after, afterEach, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {closePages, frameCount, launchBrowser, recordFrames, shippedSite, starLeft, startServer,
-        waitInPage, kTestTimeoutMs} from './support.mjs';
+import {frameCount, recordFrames, serveAndBrowse, starLeft, waitInPage,
+        kTestTimeoutMs} from './support.mjs';
 
 const kFramesPerSecond = 60;
 const kMeasuredMs = 5000;
@@ -20,28 +20,15 @@ async function hide(browser, page) {
 }
 
 describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await startServer(shippedSite);
-    browser = await launchBrowser();
-  });
-
-  afterEach(() => closePages(browser));
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const web = serveAndBrowse();
 
   // The browser's animation frames come at 60 Hz here, but a machine short
   // of time drops some of them: the game is held to the frames there were.
   test('shows 60 frames a second, one at each animation frame, within 0.5 % over 5 s',
        async () => {
-    const page = await browser.newPage();
+    const page = await web.browser.newPage();
     await recordFrames(page);
-    await page.goto(server.url);
+    await page.goto(web.server.url);
     await waitInPage(page, () => window.frameTimes.length > 30, 10000);
     const from = await page.evaluate(() => window.animationFrameTimes.at(-1));
     await waitInPage(page, (end) => window.frameTimes.at(-1) >= end, kMeasuredMs + 2000,
@@ -61,13 +48,13 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('a hidden page shows no frame, and then goes on at the same rate', async () => {
-    const page = await browser.newPage();
+    const page = await web.browser.newPage();
     await recordFrames(page);
-    await page.goto(server.url);
+    await page.goto(web.server.url);
     await waitInPage(page, () => window.frameTimes.length > 30, 10000);
     await page.keyboard.press('Enter');  // into the game, whose clock runs by frames
 
-    const other = await hide(browser, page);
+    const other = await hide(web.browser, page);
     const hiddenAt = await frameCount(page);
     await sleep(1000);
     // A frame under way when the page was hidden may still be shown.
@@ -93,9 +80,9 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('a key held when the page is hidden is let go', async () => {
-    const page = await browser.newPage();
+    const page = await web.browser.newPage();
     await recordFrames(page);
-    await page.goto(server.url);
+    await page.goto(web.server.url);
     await waitInPage(page, () => window.frameTimes.length > 0, 10000);
     await page.keyboard.press('Enter');
     await waitInPage(page, (f) => new Function(`return (${f})()`)() < 640, 10000, `${starLeft}`);
@@ -103,7 +90,7 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     await page.keyboard.down('ArrowLeft');
     await waitInPage(page, (f, x) => new Function(`return (${f})()`)() < x, 5000, `${starLeft}`,
                      start);
-    const other = await hide(browser, page);
+    const other = await hide(web.browser, page);
     // Where the star stood when the page was hidden: hiding takes the
     // browser a while, in which the held key may have begun a further move.
     const moved = start - await page.evaluate(starLeft);

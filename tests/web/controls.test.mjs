@@ -1,10 +1,10 @@
 // The page's own controls: a paused page says so and goes on at one click,
 // tap or key; the full-screen button enters and leaves full screen.
 import assert from 'node:assert/strict';
-import {after, afterEach, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {closePages, frameCount, kPhones, kTestTimeoutMs, launchBrowser, recordFrames, shippedSite,
-        starLeft, startServer, waitForFrames, waitForProbe, waitInPage} from './support.mjs';
+import {frameCount, kPhones, kTestTimeoutMs, recordFrames, serveAndBrowse, starLeft,
+        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
 
 const kPausedLine = 'Paused: click, tap or press a key to go on';
 
@@ -29,20 +29,7 @@ function pausedNotice() {
 }
 
 describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await startServer(shippedSite);
-    browser = await launchBrowser();
-  });
-
-  afterEach(() => closePages(browser));
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const web = serveAndBrowse();
 
   const kWaysOn = [
     {what: 'a click', viewport: {width: 1000, height: 700},
@@ -54,7 +41,7 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
   ];
   for (const {what, viewport, goOn} of kWaysOn) {
     test(`a page that loses focus is paused until ${what}`, async () => {
-      const page = await openPage(browser, server.url, viewport);
+      const page = await openPage(web.browser, web.server.url, viewport);
       assert.equal(await page.evaluate(pausedNotice), null);
       // Headless Chromium keeps its pages focused whatever else opens, so
       // the window is sent the blur a browser sends when another window
@@ -78,7 +65,7 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
 
   test('the full-screen button enters and leaves full screen; the keys stay the game\'s',
        async () => {
-    const page = await openPage(browser, server.url, {width: 1000, height: 700});
+    const page = await openPage(web.browser, web.server.url, {width: 1000, height: 700});
     const button = await page.$('#keys .fullscreen');
     await button.click();
     await waitInPage(page, () => document.fullscreenElement === document.documentElement, 5000);
@@ -97,7 +84,7 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('F11 is left to the browser, the game\'s keys are not', async () => {
-    const page = await openPage(browser, server.url, {width: 1000, height: 700});
+    const page = await openPage(web.browser, web.server.url, {width: 1000, height: 700});
     await page.evaluate(() => {
       window.prevented = {};
       window.addEventListener('keydown', (event) => {

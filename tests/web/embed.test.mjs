@@ -7,10 +7,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, afterEach, before, describe, test} from 'node:test';
+import {after, before, describe, test} from 'node:test';
 
-import {closePages, kTestTimeoutMs, launchBrowser, menuShown, recordFrames, shippedSite, starLeft,
-        startServer, waitForFrames, waitForProbe, waitInPage} from './support.mjs';
+import {kTestTimeoutMs, menuShown, recordFrames, serveAndBrowse, starLeft, startServer,
+        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
 
 // The frame at the portal page's top left, with a paragraph of the portal's
 // above it and more of the portal's page below it than the window shows.
@@ -27,29 +27,24 @@ function portalPage(gameUrl, attributes) {
 }
 
 describe('the page in a portal\'s frame', {timeout: kTestTimeoutMs}, () => {
-  let game;
+  // A frame of an opaque origin (sandboxed without allow-same-origin)
+  // fetches the game's WebAssembly across origins, as a portal's files host
+  // allows.
+  const web = serveAndBrowse({headers: {'Access-Control-Allow-Origin': '*'}});
   let portal;
   let portalDir;
-  let browser;
   let pages = 0;
 
   before(async () => {
-    // A frame of an opaque origin (sandboxed without allow-same-origin)
-    // fetches the game's WebAssembly across origins, as a portal's files
-    // host allows.
-    game = await startServer(shippedSite, {headers: {'Access-Control-Allow-Origin': '*'}});
     portalDir = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-portal-'));
     portal = await startServer(portalDir);
-    browser = await launchBrowser();
   });
 
-  afterEach(() => closePages(browser));
-
   after(async () => {
-    await browser?.close();
-    await game?.close();
     await portal?.close();
-    fs.rmSync(portalDir, {recursive: true, force: true});
+    if (portalDir) {
+      fs.rmSync(portalDir, {recursive: true, force: true});
+    }
   });
 
   // Opens a portal page with the game's frame, given its attributes, and
@@ -57,13 +52,13 @@ describe('the page in a portal\'s frame', {timeout: kTestTimeoutMs}, () => {
   // context of its own.
   async function embed(attributes) {
     const name = `portal-${++pages}.html`;
-    fs.writeFileSync(path.join(portalDir, name), portalPage(game.url, attributes));
-    const visitor = await browser.createBrowserContext();
+    fs.writeFileSync(path.join(portalDir, name), portalPage(web.server.url, attributes));
+    const visitor = await web.browser.createBrowserContext();
     const page = await visitor.newPage();
     await page.setViewport({width: 900, height: 700});
     await recordFrames(page);
     await page.goto(portal.url + name);
-    assert.notEqual(new URL(portal.url).origin, new URL(game.url).origin);
+    assert.notEqual(new URL(portal.url).origin, new URL(web.server.url).origin);
     const frame = await (await page.waitForSelector('iframe')).contentFrame();
     await waitInPage(frame, () => window.frameTimes.length > 0, 10000);
     return {page, frame};

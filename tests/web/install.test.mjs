@@ -11,7 +11,7 @@ import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 import {after, before, describe, test} from 'node:test';
 
-import {kTestTimeoutMs, launchBrowser, recordFrames, shippedSite, starLeft, startServer,
+import {kTestTimeoutMs, recordFrames, serveAndBrowse, shippedSite, starLeft, startServer,
         waitForProbe, waitInPage} from './support.mjs';
 
 const kMaxGzippedBytes = 400 * 1024;
@@ -41,24 +41,24 @@ async function plays(page) {
 }
 
 describe('the installed page', {timeout: kTestTimeoutMs}, () => {
-  let browser;
+  // Each test serves a copy of the site, so that a new build can be made of it.
+  const web = serveAndBrowse({site: null});
   let site;
 
-  before(async () => {
-    browser = await launchBrowser();
-    // A copy, so that a new build can be made of it.
+  before(() => {
     site = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-site-'));
     fs.cpSync(shippedSite, site, {recursive: true});
   });
 
-  after(async () => {
-    await browser?.close();
-    fs.rmSync(site, {recursive: true, force: true});
+  after(() => {
+    if (site) {
+      fs.rmSync(site, {recursive: true, force: true});
+    }
   });
 
   test('after one visit it plays offline, and a new build replaces it online', async () => {
     const server = await startServer(site);
-    const page = await browser.newPage();
+    const page = await web.browser.newPage();
     await recordFrames(page);
     try {
       await page.goto(server.url);
@@ -100,7 +100,7 @@ describe('the installed page', {timeout: kTestTimeoutMs}, () => {
 
   test('the browser finds it installable, with icons from the desktop\'s', async () => {
     const server = await startServer(site);
-    const page = await browser.newPage();
+    const page = await web.browser.newPage();
     try {
       await page.goto(server.url);
       const cdp = await page.createCDPSession();

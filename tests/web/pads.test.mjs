@@ -3,11 +3,10 @@
 // once a pad has been touched. The desktop's mapping: the d-pad and the
 // left stick are the arrows, A and Start are Enter, B and Back are Esc.
 import assert from 'node:assert/strict';
-import {after, afterEach, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {closePages, cursorEntry, kTestTimeoutMs, launchBrowser, menuShown, recordFrames,
-        shippedSite, starLeft, startServer, waitForFrames, waitForProbe,
-        waitInPage} from './support.mjs';
+import {cursorEntry, kTestTimeoutMs, menuShown, recordFrames, serveAndBrowse, starLeft,
+        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
 
 // The standard layout's buttons.
 const kA = 0;
@@ -66,20 +65,7 @@ async function stick(page, slot, x, y) {
 }
 
 describe('game pads', {timeout: kTestTimeoutMs}, () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await startServer(shippedSite);
-    browser = await launchBrowser();
-  });
-
-  afterEach(() => closePages(browser));
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const web = serveAndBrowse();
 
   const kMenuButtons = [
     {what: 'the d-pad, A and B', enter: kA, back: kB},
@@ -87,7 +73,7 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
   ];
   for (const {what, enter, back} of kMenuButtons) {
     test(`${what} choose, open the tutorial and go back`, async () => {
-      const page = await openPage(browser, server.url);
+      const page = await openPage(web.browser, web.server.url);
       await page.evaluate(() => window.pads.plug(1));
       await press(page, 1, kDpadDown);
       await waitForProbe(page, cursorEntry, (entry) => entry === 1, 5000);
@@ -103,7 +89,7 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
   }
 
   test('the stick presses past half way and lets go below a third', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(web.browser, web.server.url);
     await page.evaluate(() => window.pads.plug(0));
     // Resting off centre, or pushed less than half way: nothing.
     await stick(page, 0, 0.1, 0.45);
@@ -125,7 +111,7 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('two pads play; a pad pulled out lets go, and plugged in again plays', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(web.browser, web.server.url);
     await page.evaluate(() => {
       window.pads.plug(0);
       window.pads.plug(2);
@@ -149,7 +135,7 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('a pad the browser cannot map plays nothing', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(web.browser, web.server.url);
     await page.evaluate(() => window.pads.plug(0, ''));
     await press(page, 0, kDpadDown);
     await stick(page, 0, 0, 1);

@@ -1,10 +1,9 @@
 // The page around the game: one tab at a time, keys that do not scroll it,
 // and one clear line for every way the game cannot start.
 import assert from 'node:assert/strict';
-import {after, afterEach, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {closePages, frameCount, launchBrowser, recordFrames, shippedSite, startServer, waitInPage,
-        kTestTimeoutMs} from './support.mjs';
+import {frameCount, recordFrames, serveAndBrowse, waitInPage, kTestTimeoutMs} from './support.mjs';
 
 const kRefused = 'already running in another tab';
 
@@ -18,31 +17,18 @@ async function message(page) {
 }
 
 describe('the page', {timeout: kTestTimeoutMs}, () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await startServer(shippedSite);
-    browser = await launchBrowser();
-  });
-
-  afterEach(() => closePages(browser));
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const web = serveAndBrowse();
 
   test('a second tab is refused, and plays after a reload once the first is closed',
        async () => {
-    const first = await browser.newPage();
+    const first = await web.browser.newPage();
     await recordFrames(first);
-    await first.goto(server.url);
+    await first.goto(web.server.url);
     await waitInPage(first, () => window.frameTimes.length > 0, 10000);
 
-    const second = await browser.newPage();
+    const second = await web.browser.newPage();
     await recordFrames(second);
-    await second.goto(server.url);
+    await second.goto(web.server.url);
     assert.deepEqual(await message(second), {text: kRefused, canvasHidden: true});
     assert.equal(await frameCount(second), 0);
     assert.ok(await frameCount(first) > 0);
@@ -58,10 +44,10 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('the arrow keys do not scroll the page, which other keys do', async () => {
-    const page = await browser.newPage();
+    const page = await web.browser.newPage();
     await page.setViewport({width: 400, height: 300});
     await recordFrames(page);
-    await page.goto(server.url);
+    await page.goto(web.server.url);
     await waitInPage(page, () => window.frameTimes.length > 0, 10000);
     // Taller than the window, as a page that embeds the game may be.
     await page.evaluate(() => {
@@ -104,7 +90,7 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
   for (const {what, breakIt, blocked, line} of kFailures) {
     test(`with ${what} the page says so in one line`, async () => {
       // A first visit: no worker of an earlier test's serves the files.
-      const visitor = await browser.createBrowserContext();
+      const visitor = await web.browser.createBrowserContext();
       const page = await visitor.newPage();
       if (breakIt) {
         await page.evaluateOnNewDocument(breakIt);
@@ -119,7 +105,7 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
           }
         });
       }
-      await page.goto(server.url);
+      await page.goto(web.server.url);
       const shown = await message(page);
       assert.equal(shown.canvasHidden, true);
       if (line instanceof RegExp) {

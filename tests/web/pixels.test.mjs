@@ -5,10 +5,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {desktopFrames, digest, firstDifference, keptFrame, launchBrowser, startServer,
-        testSite, waitInPage, kTestTimeoutMs} from './support.mjs';
+import {desktopFrames, digest, firstDifference, keptFrame, serveAndBrowse, testSite, waitInPage,
+        kTestTimeoutMs} from './support.mjs';
 
 const kSeed = 1;
 const kScript = fs.readFileSync(
@@ -29,23 +29,12 @@ const kFrames = {
   secondGame: 6450,
 };
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer(testSite);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = serveAndBrowse({site: testSite});
 
 test('every frame the web kit shows is the desktop\'s, byte for byte', {timeout: kTestTimeoutMs},
      async () => {
   const desktop = desktopFrames(kScript, kSeed, kFrames);
-  const page = await browser.newPage();
+  const page = await web.browser.newPage();
   const args = ['--seed', String(kSeed), '/pixels.keys',
                 ...Object.entries(kFrames).map(([name, frame]) => `${name}@${frame}`)];
   await page.evaluateOnNewDocument((script, args) => {
@@ -54,7 +43,7 @@ test('every frame the web kit shows is the desktop\'s, byte for byte', {timeout:
       preRun: [(module) => module.FS.writeFile('/pixels.keys', script)],
     };
   }, kScript, args);
-  await page.goto(server.url);
+  await page.goto(web.server.url);
   await waitInPage(page, () => window.Module?.snapshotStatus !== undefined, 60000);
   assert.equal(await page.evaluate(() => Module.snapshotStatus), 0);
 

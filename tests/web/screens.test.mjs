@@ -1,10 +1,10 @@
 // The shipped page played with real key presses: the menu, the tutorial and
 // back, the game. Static screens must equal the desktop's frames exactly.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {before, describe, test} from 'node:test';
 
-import {canvasPixels, desktopFrames, inkIn, launchBrowser, shippedSite, startServer,
-        waitForPicture, waitInPage, kTestTimeoutMs} from './support.mjs';
+import {canvasPixels, desktopFrames, inkIn, serveAndBrowse, waitForPicture, waitInPage,
+        kTestTimeoutMs} from './support.mjs';
 
 const kYellow = '255,255,0';
 const kWhite = '255,255,255';
@@ -41,25 +41,18 @@ function onlyColour(pixels, rect) {
 }
 
 describe('the shipped page', {timeout: kTestTimeoutMs}, () => {
-  let server;
-  let browser;
+  // One page for all the tests, each going on from where the last left it.
+  const web = serveAndBrowse({keepPages: true});
   let page;
   let desktop;
 
   before(async () => {
     desktop = desktopFrames(kScript, 1, {menu: 20, tutorial: 80, back: 120});
-    server = await startServer(shippedSite);
-    browser = await launchBrowser();
-    page = await browser.newPage();
+    page = await web.browser.newPage();
     await page.evaluateOnNewDocument((seed) => {
       Date.now = () => seed;
     }, kSeed);
-    await page.goto(server.url);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
+    await page.goto(web.server.url);
   });
 
   test('the title is DxLib and the canvas is shown whole, sharp, centred', async () => {

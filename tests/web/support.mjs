@@ -1,12 +1,14 @@
 // What the browser tests share: a static server of their own on a free
-// port, Debian's Chromium headless with a fresh profile, the canvas read
-// back, and the desktop's frames from the snapshot tool to compare with.
+// port, Debian's Chromium headless with a fresh profile, both set up for a
+// suite in one call, the canvas read back, and the desktop's frames from
+// the snapshot tool to compare with.
 import {spawnSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import {after, afterEach, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
@@ -115,8 +117,30 @@ export async function launchBrowser() {
 
 // Closes every page of the browser: after a test, so that a page a failed
 // test left open does not hold the game's one-instance lock for the next.
-export async function closePages(browser) {
+async function closePages(browser) {
   await Promise.all((await browser.pages()).map((page) => page.close()));
+}
+
+// The set-up a suite of browser tests shares, registered in the suite (or
+// the file) that calls it: before its tests a server of the site (none for
+// a null site, as for tests that serve sites of their own) and a browser;
+// after each test the pages it left open closed, unless the suite keeps one
+// page through all its tests; after the last both closed. The object given
+// back holds the server and the browser from the first test on.
+export function serveAndBrowse({site = shippedSite, headers = {}, keepPages = false} = {}) {
+  const web = {server: null, browser: null};
+  before(async () => {
+    web.server = site === null ? null : await startServer(site, {headers});
+    web.browser = await launchBrowser();
+  });
+  if (!keepPages) {
+    afterEach(() => closePages(web.browser));
+  }
+  after(async () => {
+    await web.browser?.close();
+    await web.server?.close();
+  });
+  return web;
 }
 
 // Makes the page record when each frame is shown (the game's

@@ -2,11 +2,10 @@
 // several fingers at once, a canvas that takes the screen in either
 // orientation with the buttons still on it, and nothing else under a finger.
 import assert from 'node:assert/strict';
-import {after, afterEach, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {closePages, cursorEntry, kPhones, kTestTimeoutMs, launchBrowser, menuShown, recordFrames,
-        shippedSite, starLeft, startServer, waitForFrames, waitForProbe,
-        waitInPage} from './support.mjs';
+import {cursorEntry, kPhones, kTestTimeoutMs, menuShown, recordFrames, serveAndBrowse, starLeft,
+        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
 
 const kStarColumnPx = 32;
 
@@ -36,23 +35,10 @@ async function openPage(browser, url, viewport) {
 }
 
 describe('touch', {timeout: kTestTimeoutMs}, () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await startServer(shippedSite);
-    browser = await launchBrowser();
-  });
-
-  afterEach(() => closePages(browser));
-
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const web = serveAndBrowse();
 
   test('taps on the buttons move the cursor, open the game and walk the star', async () => {
-    const page = await openPage(browser, server.url, kPhones.portrait);
+    const page = await openPage(web.browser, web.server.url, kPhones.portrait);
     await waitForProbe(page, cursorEntry, (entry) => entry === 0, 5000);
     await tap(page, 'ArrowDown');
     await waitForProbe(page, cursorEntry, (entry) => entry === 1, 5000);
@@ -74,7 +60,7 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('a second finger plays while the first holds its button', async () => {
-    const page = await openPage(browser, server.url, kPhones.landscape);
+    const page = await openPage(web.browser, web.server.url, kPhones.landscape);
     await tap(page, 'Enter');
     const start = await waitForProbe(page, starLeft, (left) => left < 640, 5000);
     const right = await touchStart(page, 'ArrowRight');
@@ -103,7 +89,7 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
   for (const {what, viewport, crisp} of kScreens) {
     test(`on ${what} the canvas takes 90 % of the limiting side, beside every button`,
          async () => {
-      const page = await openPage(browser, server.url, viewport);
+      const page = await openPage(web.browser, web.server.url, viewport);
       const layout = await page.evaluate(() => {
         const box = (element) => {
           const r = element.getBoundingClientRect();
@@ -144,7 +130,7 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
   }
 
   test('under a finger nothing scrolls, zooms, selects or opens a menu', async () => {
-    const page = await openPage(browser, server.url, kPhones.portrait);
+    const page = await openPage(web.browser, web.server.url, kPhones.portrait);
     await tap(page, 'ArrowDown');
     await tap(page, 'Enter');
     const guards = await page.evaluate(() => {
@@ -166,7 +152,7 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('without touch there are no buttons and the keys line is shown', async () => {
-    const page = await openPage(browser, server.url, {width: 1000, height: 700});
+    const page = await openPage(web.browser, web.server.url, {width: 1000, height: 700});
     const shown = await page.evaluate(() => ['pad', 'actions', 'keys'].map(
         (id) => document.getElementById(id).getClientRects().length > 0));
     assert.deepEqual(shown, [false, false, true]);
