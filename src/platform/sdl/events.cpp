@@ -120,16 +120,15 @@ void AnswerLaunches(HostSession& host) {
 // Whether this frame needs SDL's pump. It does not where the sleep before
 // it watched the X connection and the lock's socket and nothing came, the
 // last pump found nothing to handle (handling may ask the server things,
-// whose answers read the connection), nothing was sent since (a request
-// being written may read it too), SDL's queue and Xlib's are empty, no pad
-// is plugged in (SDL reads pads only in the pump), and the pump ran not
-// long ago.
+// whose answers read the connection), SDL's queue and Xlib's are empty
+// (read into first where a frame was sent since: writing a request may read
+// the connection too), no pad is plugged in (SDL reads pads only in the
+// pump), and the pump ran not long ago.
 bool NeedsThePump(HostSession& host) {
   const bool quiet = std::exchange(host.sleptQuietly, false);
-  return !quiet || host.pumpFoundEvents || host.sentSincePump ||
-         host.framesSincePump >= kMostFramesWithoutPump ||
+  return !quiet || host.pumpFoundEvents || host.framesSincePump >= kMostFramesWithoutPump ||
          SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
-         SDL_NumJoysticks() != 0 || host.x11->HoldsEvents();
+         SDL_NumJoysticks() != 0 || host.x11->HoldsEvents(host.sentSinceLastLook);
 }
 
 // After the events: the picture moves with the window's surface.
@@ -148,12 +147,13 @@ namespace kit::host {
 
 bool PumpEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
-  if (!sdl::NeedsThePump(host)) {
+  const bool pump = sdl::NeedsThePump(host);
+  host.sentSinceLastLook = false;
+  if (!pump) {
     ++host.framesSincePump;
     return !host.closed;
   }
   host.framesSincePump = 0;
-  host.sentSincePump = false;
   host.pumpFoundEvents = false;
   sdl::AnswerLaunches(host);
   SDL_Event event;

@@ -88,7 +88,7 @@ struct HostSession {
 
   // What decides whether a frame needs SDL's event pump (see events.cpp).
   bool sleptQuietly = false;  // the last sleep watched the X connection, and nothing came
-  bool sentSincePump = false;
+  bool sentSinceLastLook = false;
   bool pumpFoundEvents = true;
   int framesSincePump = 0;
 };

@@ -99,7 +99,7 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
       ScaleRectInto(host.canvas, rect, pixels, surface->w, surface->h, pitchPx, placement);
     }
   }
-  host.sentSincePump = true;
+  host.sentSinceLastLook = true;
   if (whole) {
     return SDL_UpdateWindowSurface(host.window.get()) == 0;
   }

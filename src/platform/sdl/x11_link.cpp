@@ -80,8 +80,8 @@ bool X11Link::SleepWatching(std::chrono::nanoseconds time, int otherSocket) {
   return ppoll(watched, otherSocket >= 0 ? 2 : 1, &timeout, nullptr) == 0;
 }
 
-bool X11Link::HoldsEvents() const {
-  return x_.eventsQueued(display_, QueuedAlready) > 0;
+bool X11Link::HoldsEvents(bool readFirst) const {
+  return x_.eventsQueued(display_, readFirst ? QueuedAfterReading : QueuedAlready) > 0;
 }
 
 }  // namespace kit::sdl

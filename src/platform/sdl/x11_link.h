@@ -53,8 +53,10 @@ class X11Link {
   // to read on either; false as soon as something came, or a signal.
   bool SleepWatching(std::chrono::nanoseconds time, int otherSocket);
 
-  // Whether Xlib holds events it read already: no sleep sees those.
-  bool HoldsEvents() const;
+  // Whether Xlib holds events it read already, which no sleep sees; with
+  // readFirst, after reading what came meanwhile too (a request written
+  // may have had the connection read, into a queue Xlib looks at only so).
+  bool HoldsEvents(bool readFirst) const;
 
  private:
   X11Link(const Xlib& x, Display* display, ::Window window, GC gc);
