@@ -102,11 +102,19 @@ class RealWindow : public ::testing::Test {
   // The window once it shows every region, or once the frames' limit has
   // passed: what a key did is shown in its frame, which comes when it
   // comes, and a screen that stands still shows nothing more.
-  std::vector<Rgb> LookFor(Window window, const std::vector<Region>& regions) {
-    const auto shows = [&regions](const std::vector<Rgb>& pixels) {
-      return std::all_of(regions.begin(), regions.end(), [&](const Region& r) {
-        return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
-      });
+  // A frame's rectangles reach the server as requests of their own, and a
+  // capture may come between them: it looks until the regions show and
+  // those that must be gone are gone.
+  std::vector<Rgb> LookFor(Window window, const std::vector<Region>& regions,
+                           const std::vector<Region>& gone = {}) {
+    const auto shows = [&](const std::vector<Rgb>& pixels) {
+      return std::all_of(regions.begin(), regions.end(),
+                         [&](const Region& r) {
+                           return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
+                         }) &&
+             std::none_of(gone.begin(), gone.end(), [&](const Region& r) {
+               return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) > 0;
+             });
     };
     const auto end = Clock::now() + kFramesLimit;
     std::vector<Rgb> pixels = x_.Capture(window);
@@ -147,7 +155,7 @@ TEST_F(RealWindow, DownMovesTheCursorAndEnterOpensTheTutorialUntilEsc) {
   // The menu and the tutorial stand still: a key's change is the one frame
   // they show.
   x_.Tap(window, XK_Down, 1);
-  auto pixels = LookFor(window, {kCursorOnTutorial});
+  auto pixels = LookFor(window, {kCursorOnTutorial}, {kCursorOnGame});
   ExpectDrawn(pixels, {kCursorOnTutorial});
   ExpectNotDrawn(pixels, kCursorOnGame);
 
@@ -156,7 +164,7 @@ TEST_F(RealWindow, DownMovesTheCursorAndEnterOpensTheTutorialUntilEsc) {
                                      {"the Esc line", 0, 0, 330, 18, kWhite},
                                      {"●", 0, 80, 17, 97, kRed},
                                      {"■", 0, 100, 17, 117, kGreen}};
-  pixels = LookFor(window, tutorial);
+  pixels = LookFor(window, tutorial, {kTitle});
   ExpectDrawn(pixels, tutorial);
   ExpectNotDrawn(pixels, kTitle);
 
