@@ -1,5 +1,6 @@
-// The frame clock in a real browser: 60 frames a second, one at each
-// animation frame, and a hidden page that stands still, lets go of the keys and goes
+// The frame clock in a real browser: 60 frames a second, as many as there
+// are animation frames; animation frames asked for only while the picture
+// moves; and a hidden page that stands still, lets go of the keys and goes
 // on without a burst.
 import assert from 'node:assert/strict';
 import {setTimeout as sleep} from 'node:timers/promises';
@@ -24,7 +25,7 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
 
   // The browser's animation frames come at 60 Hz here, but a machine short
   // of time drops some of them: the game is held to the frames there were.
-  test('shows 60 frames a second, one at each animation frame, within 0.5 % over 5 s',
+  test('shows 60 frames a second, as many as the animation frames, within 0.5 % over 5 s',
        async () => {
     const page = await web.browser.newPage();
     await recordFrames(page);
@@ -44,6 +45,47 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     assert.ok(Math.abs(shown / animationFrames.length - 1) <= kTolerance,
               `${shown} frames shown in ${animationFrames.length} animation frames (${
                   (shown * 1000 / kMeasuredMs).toFixed(3)} a second)`);
+    await page.close();
+  });
+
+  // A still picture waits on a timer: asking for animation frames would keep
+  // the browser's renderer and compositor busy every refresh.
+  test('asks for animation frames only while the picture moves', async () => {
+    const page = await web.browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.asked = 0;
+      window.shown = [];  // the rectangles each frame put
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => {
+        ++window.asked;
+        return request(callback);
+      };
+      window.Module = {onFrame: (rectangles) => window.shown.push(rectangles)};
+    });
+    await page.goto(web.server.url);
+    await waitInPage(page, () => window.shown.length > 30, 10000);
+    const count = () => page.evaluate(() => ({asked: window.asked, frames: window.shown.length,
+                                              puts: window.shown.filter((n) => n > 0).length}));
+    const during = async (ms) => {
+      const from = await count();
+      await sleep(ms);
+      const to = await count();
+      return {asked: to.asked - from.asked, frames: to.frames - from.frames,
+              puts: to.puts - from.puts};
+    };
+    const menu = await during(1000);
+    assert.equal(menu.puts, 0, 'the menu stands still');
+    assert.ok(menu.frames >= 50, `${menu.frames} frames in a second`);
+    assert.equal(menu.asked, 0, `${menu.asked} animation frames asked for on the still menu`);
+
+    await page.keyboard.press('Enter');
+    await waitInPage(page, () => window.shown.at(-1) > 0, 5000);
+    const game = await during(1000);
+    assert.equal(game.puts, game.frames, 'every frame of the game screen changes the picture');
+    // One each frame, and one more for a frame whose animation frame came
+    // too early for it.
+    assert.ok(game.asked >= game.frames - 1 && game.asked <= game.frames + 3,
+              `${game.asked} animation frames asked for in ${game.frames} frames`);
     await page.close();
   });
 

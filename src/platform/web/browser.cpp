@@ -52,6 +52,10 @@ double WaitForAnimationFrame(double dueMs) {
   return kit_browser_wait_for_animation_frame(dueMs);
 }
 
+double WaitForTime(double dueMs) {
+  return kit_browser_wait_for_time(dueMs);
+}
+
 void Yield() {
   kit_browser_yield();
 }

@@ -77,6 +77,12 @@ double NowMs();
 // Suspends.
 double WaitForAnimationFrame(double dueMs);
 
+// Waits on a timer until dueMs on the page's clock, letting the browser run
+// meanwhile; returns the time it woke. Asks for no animation frame, so the
+// page's renderer and the browser's compositor rest. A hidden page's timers
+// may be held back to one a second. Suspends.
+double WaitForTime(double dueMs);
+
 // Lets the browser run whatever is waiting, then returns. Suspends.
 void Yield();
 
@@ -124,6 +130,7 @@ void kit_browser_show(const std::uint32_t* rgba, int width, int height, const in
 int kit_browser_canvas_was_restored();
 double kit_browser_now_ms();
 double kit_browser_wait_for_animation_frame(double dueMs);  // suspends
+double kit_browser_wait_for_time(double dueMs);             // suspends
 void kit_browser_yield();                                   // suspends
 int kit_browser_active();
 void kit_browser_wait_for_event(int timeoutMs);  // suspends

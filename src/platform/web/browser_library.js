@@ -260,6 +260,14 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  kit_browser_wait_for_time: function (dueMs) {
+    return Asyncify.handleAsync(async () => {
+      return await new Promise((resolve) => {
+        setTimeout(() => resolve(performance.now()), Math.max(0, dueMs - performance.now()));
+      });
+    });
+  },
+
   kit_browser_yield: function () {
     return Asyncify.handleAsync(async () => {
       // A message runs as soon as the browser is free, unlike a timer, which

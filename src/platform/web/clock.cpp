@@ -1,7 +1,17 @@
-// The web host's clock: the page's animation frames. The loop's time is the
-// start of the animation frame it runs in, which every frame of one refresh
-// shares, so the pacer sees the display's steps and not the jitter of when
-// the page got to run.
+// The web host's clock: the page's animation frames while the picture
+// moves, a timer while it stands still.
+//
+// A frame after one that changed the canvas runs in an animation frame, so
+// that what it draws goes out with the display's next step. Its time is the
+// start of that animation frame, which every frame of one refresh shares,
+// so the pacer sees the display's steps and not the jitter of when the page
+// got to run. A frame after one that changed nothing waits on a timer
+// instead and runs at the time it woke: asking for animation frames keeps
+// the page's renderer and the browser's compositor busy every refresh,
+// which costs a still picture more than its own frames do. What such a
+// frame draws goes out with the next refresh.
+#include <algorithm>
+
 #include "platform/core/host.h"
 #include "platform/core/state.h"
 #include "platform/web/browser.h"
@@ -31,8 +41,12 @@ std::uint64_t Now() {
 
 void SleepUntil(std::uint64_t tick) {
   web::HostSession& host = *web::TheHost();
-  host.frameStartMs =
-      browser::WaitForAnimationFrame(static_cast<double>(tick) / kTicksPerMs - kEarlyWakeMs);
+  const double dueMs = static_cast<double>(tick) / kTicksPerMs;
+  const double wokeMs = host.lastShowPut ? browser::WaitForAnimationFrame(dueMs - kEarlyWakeMs)
+                                         : browser::WaitForTime(dueMs);
+  // An animation frame's start may lie before the time a timer woke the
+  // frame before it; the loop's clock never goes back.
+  host.frameStartMs = std::max(host.frameStartMs, wokeMs);
 }
 
 void LetWaitingWorkRun() {

@@ -17,9 +17,11 @@ struct HostSession {
   // putImageData takes it as it is. The memory never grows, so it stays put.
   std::vector<std::uint32_t> picture =
       std::vector<std::uint32_t>(static_cast<std::size_t>(kPictureWidthPx) * kPictureHeightPx);
-  // The loop's clock: the start of the animation frame the game's frame runs
-  // in, on the page's clock (ms); the time Open ran until the first wait.
+  // The loop's clock, on the page's clock (ms): the start of the animation
+  // frame the game's frame runs in, or the time its timer woke it; the time
+  // Open ran until the first wait.
   double frameStartMs = 0;
+  bool lastShowPut = true;   // the last frame changed the canvas
   Gamepads pads;             // read once a frame
   bool pausedShown = false;  // the page says the game is paused
   bool canvasLost = true;    // nothing of this session is on the canvas yet

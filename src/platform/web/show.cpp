@@ -19,7 +19,9 @@ bool CanvasLostSinceLastAsked() {
 }
 
 bool Show(std::span<const PixelRect> damage) {
-  browser::Show(web::TheHost()->picture.data(), damage);
+  web::HostSession& host = *web::TheHost();
+  browser::Show(host.picture.data(), damage);
+  host.lastShowPut = !damage.empty();
   return true;
 }
 
