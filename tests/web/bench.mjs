@@ -3,8 +3,9 @@
 // time from navigation to the first frame on the canvas. Then the CPU of
 // all of a browser's processes playing the game, on the menu and on the
 // game screen, beside another browser showing a page that puts its whole
-// canvas every animation frame, side by side. Prints figures; asserts
-// nothing. Run by scripts/test-web.sh --bench.
+// canvas every animation frame, side by side; and the same for a page that
+// does the least the game screen must. Prints figures; asserts nothing.
+// Run by scripts/test-web.sh --bench.
 //
 //   node bench.mjs [LOADS]
 import fs from 'node:fs';
@@ -136,8 +137,9 @@ function cpuNs(pids) {
   return total;
 }
 
-function fullCanvasPage() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-full-canvas-'));
+// A page of a canvas and a script run at each animation frame.
+function canvasPage(step) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-canvas-page-'));
   fs.writeFileSync(path.join(dir, 'index.html'), `<!doctype html>
 <canvas id="canvas" width="640" height="480"></canvas>
 <script>
@@ -145,8 +147,8 @@ function fullCanvasPage() {
   const image = new ImageData(640, 480);
   let frame = 0;
   const step = () => {
-    image.data.fill(++frame % 2, 0, 4);
-    context.putImageData(image, 0, 0);
+    ++frame;
+    ${step}
     requestAnimationFrame(step);
   };
   requestAnimationFrame(step);
@@ -154,14 +156,34 @@ function fullCanvasPage() {
   return dir;
 }
 
-async function cpuBeside(keys) {
-  const fullCanvas = fullCanvasPage();
-  const [gameServer, floorServer] = [await startServer(shippedSite), await startServer(fullCanvas)];
+// The floor: the whole canvas put every frame.
+const fullCanvasStep = 'image.data.fill(frame % 2, 0, 4); context.putImageData(image, 0, 0);';
+// The least a page can do that changes its canvas every frame as the game
+// screen does (a digit of the time and a falling symbol) and plays with
+// pads: two small rectangles put, and the pads read.
+const leastGameStep = `image.data.fill(frame % 255, 0, 640 * 4 * 40);
+    context.putImageData(image, 0, 0, 154, 22, 7, 13);
+    context.putImageData(image, 0, 0, 387, (frame * 5) % 400, 26, 32);
+    navigator.getGamepads();`;
+
+// The CPU of a browser playing the game on its screen (keys: the keys that
+// lead there), or showing a page of its own (a folder), beside another
+// showing the floor; and the game's frames a second meanwhile. The game's
+// frames are counted as it shows them, not by a loop of animation frames of
+// the test's own, which would keep the page's renderer busy.
+async function cpuBeside(keys, site = shippedSite) {
+  const fullCanvas = canvasPage(fullCanvasStep);
+  const [gameServer, floorServer] = [await startServer(site), await startServer(fullCanvas)];
   const [gameBrowser, floorBrowser] = [await launchBrowser(), await launchBrowser()];
   const game = await gameBrowser.newPage();
-  await recordFrames(game);
+  await game.evaluateOnNewDocument(() => {
+    window.shown = 0;
+    window.Module = {onFrame: () => ++window.shown};
+  });
   await game.goto(gameServer.url);
-  await waitInPage(game, () => window.frameTimes.length > 0, 10000);
+  if (site === shippedSite) {
+    await waitInPage(game, () => window.shown > 0, 10000);
+  }
   for (const key of keys) {
     await game.keyboard.press(key);
   }
@@ -169,19 +191,28 @@ async function cpuBeside(keys) {
   await floor.goto(floorServer.url);
   await sleep(kSettleMs);
   const pids = [processTree(gameBrowser.process().pid), processTree(floorBrowser.process().pid)];
+  const shown = () => game.evaluate(() => window.shown);
   const before = pids.map(cpuNs);
+  const shownBefore = await shown();
   await sleep(kCpuSpanMs);
   const used = pids.map((tree, i) => cpuNs(tree) - before[i]);
+  const frames = await shown() - shownBefore;
   await Promise.all([gameBrowser.close(), floorBrowser.close()]);
   await Promise.all([gameServer.close(), floorServer.close()]);
   fs.rmSync(fullCanvas, {recursive: true, force: true});
-  return {game: used[0], floor: used[1]};
+  return {game: used[0], floor: used[1], perSecond: frames / (kCpuSpanMs / 1000)};
 }
 
 const percent = (ns) => (ns / 1e7 / (kCpuSpanMs / 1000)).toFixed(2) + ' %';
 console.log(`CPU of all the browser's processes over ${kCpuSpanMs / 1000} s, beside a page that ` +
             'puts its whole canvas every animation frame:');
 for (const [screen, keys] of [['title menu', []], ['game screen', ['Enter']]]) {
-  const {game: g, floor: f} = await cpuBeside(keys);
-  console.log(`  ${screen}: game ${percent(g)}, full canvas ${percent(f)}, ×${(g / f).toFixed(2)}`);
+  const {game: g, floor: f, perSecond} = await cpuBeside(keys);
+  console.log(`  ${screen}: game ${percent(g)} (${perSecond.toFixed(2)} frames a second), ` +
+              `full canvas ${percent(f)}, ×${(g / f).toFixed(2)}`);
 }
+const leastGame = canvasPage(leastGameStep);
+const {game: g, floor: f} = await cpuBeside([], leastGame);
+fs.rmSync(leastGame, {recursive: true, force: true});
+console.log(`  a page putting two small rectangles and reading the pads each frame: ${percent(g)}, ` +
+            `full canvas ${percent(f)}, ×${(g / f).toFixed(2)}`);
