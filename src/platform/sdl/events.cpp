@@ -121,14 +121,14 @@ void AnswerLaunches(HostSession& host) {
 // it watched the X connection and the lock's socket and nothing came, the
 // last pump found nothing to handle (handling may ask the server things,
 // whose answers read the connection), SDL's queue and Xlib's are empty
-// (read into first where a frame was sent since: writing a request may read
-// the connection too), no pad is plugged in (SDL reads pads only in the
-// pump), and the pump ran not long ago.
+// (read into first where SDL showed a frame since: writing a request and
+// waiting for its answer may read the connection too), no pad is plugged
+// in (SDL reads pads only in the pump), and the pump ran not long ago.
 bool NeedsThePump(HostSession& host) {
   const bool quiet = std::exchange(host.sleptQuietly, false);
   return !quiet || host.pumpFoundEvents || host.framesSincePump >= kMostFramesWithoutPump ||
          SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
-         SDL_NumJoysticks() != 0 || host.x11->HoldsEvents(host.sentSinceLastLook);
+         SDL_NumJoysticks() != 0 || host.x11->HoldsEvents(host.sdlShowedSinceLastLook);
 }
 
 // After the events: the picture moves with the window's surface.
@@ -148,7 +148,7 @@ namespace kit::host {
 bool PumpEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
   const bool pump = sdl::NeedsThePump(host);
-  host.sentSinceLastLook = false;
+  host.sdlShowedSinceLastLook = false;
   if (!pump) {
     ++host.framesSincePump;
     return !host.closed;

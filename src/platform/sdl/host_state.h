@@ -87,8 +87,8 @@ struct HostSession {
   FullScreen fullScreen;     // how the window went full screen, and what it was
 
   // What decides whether a frame needs SDL's event pump (see events.cpp).
-  bool sleptQuietly = false;  // the last sleep watched the X connection, and nothing came
-  bool sentSinceLastLook = false;
+  bool sleptQuietly = false;            // the last sleep watched the X connection, and nothing came
+  bool sdlShowedSinceLastLook = false;  // SDL showed the surface (and waited for the server)
   bool pumpFoundEvents = true;
   int framesSincePump = 0;
 };

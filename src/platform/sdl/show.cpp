@@ -99,8 +99,8 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
       ScaleRectInto(host.canvas, rect, pixels, surface->w, surface->h, pitchPx, placement);
     }
   }
-  host.sentSinceLastLook = true;
   if (whole) {
+    host.sdlShowedSinceLastLook = true;
     return SDL_UpdateWindowSurface(host.window.get()) == 0;
   }
   std::array<SDL_Rect, Damage::kMaxRects> sent{};
@@ -118,6 +118,7 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
     host.x11->Put(std::span(sent.data(), count));
     return true;
   }
+  host.sdlShowedSinceLastLook = true;
   return SDL_UpdateWindowSurfaceRects(host.window.get(), sent.data(), count) == 0;
 }
 

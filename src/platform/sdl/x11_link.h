@@ -45,7 +45,8 @@ class X11Link {
   bool TakeSurface(const SDL_Surface& surface);
   bool HasSurface() const { return imageReady_; }
 
-  // Sends the surface's rectangles to the window, without waiting.
+  // Sends the surface's rectangles to the window, without waiting. What the
+  // connection held meanwhile is then in Xlib's queue: the flush reads it.
   void Put(std::span<const SDL_Rect> rects);
 
   // Sleeps for the time given, watching the connection and the other
@@ -54,8 +55,9 @@ class X11Link {
   bool SleepWatching(std::chrono::nanoseconds time, int otherSocket);
 
   // Whether Xlib holds events it read already, which no sleep sees; with
-  // readFirst, after reading what came meanwhile too (a request written
-  // may have had the connection read, into a queue Xlib looks at only so).
+  // readFirst, after reading what came meanwhile too (a request written and
+  // waited for elsewhere may have had the connection read, into a queue
+  // Xlib looks at only so).
   bool HoldsEvents(bool readFirst) const;
 
  private:
