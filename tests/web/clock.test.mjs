@@ -1,6 +1,6 @@
-// The frame clock in a real browser: 60 frames a second, as many as there
-// are animation frames; animation frames asked for only while the picture
-// moves; and a hidden page that stands still, lets go of the keys and goes
+// The frame clock in a real browser: 60 frames a second, one at each
+// animation frame while the picture moves; animation frames asked for only
+// then; and a hidden page that stands still, lets go of the keys and goes
 // on without a burst.
 import assert from 'node:assert/strict';
 import {setTimeout as sleep} from 'node:timers/promises';
@@ -24,13 +24,19 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
   const web = serveAndBrowse();
 
   // The browser's animation frames come at 60 Hz here, but a machine short
-  // of time drops some of them: the game is held to the frames there were.
-  test('shows 60 frames a second, as many as the animation frames, within 0.5 % over 5 s',
+  // of time drops some of them: on the game screen, whose picture moves, the
+  // game is held to the frames there were. (A still picture waits on a
+  // timer instead, below.)
+  test('shows 60 frames a second, one at each animation frame, within 0.5 % over 5 s',
        async () => {
     const page = await web.browser.newPage();
     await recordFrames(page);
     await page.goto(web.server.url);
     await waitInPage(page, () => window.frameTimes.length > 30, 10000);
+    await page.keyboard.press('Enter');
+    // From a while after the picture began to move: the frame that began it
+    // was woken by a timer, and came before its animation frame.
+    await waitInPage(page, () => window.framePuts.slice(-30).every((n) => n > 0), 5000);
     const from = await page.evaluate(() => window.animationFrameTimes.at(-1));
     await waitInPage(page, (end) => window.frameTimes.at(-1) >= end, kMeasuredMs + 2000,
                      from + kMeasuredMs);
