@@ -4,7 +4,12 @@
 #
 #   cmake -DWORK_DIR=DIR -P changelog_test.cmake
 #   cmake -DWORK_DIR=DIR -DBROKEN=version|date|month -P changelog_test.cmake
+#
+# DIR is the run's own: its changelogs are written there, made anew.
 include(${CMAKE_CURRENT_LIST_DIR}/../../packaging/changelog.cmake)
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
 
 # An entry that gives no release: the build stops.
 if(DEFINED BROKEN)
