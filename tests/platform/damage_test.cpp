@@ -221,6 +221,15 @@ TEST_F(KitTest, EveryOrderAndOverlapShowsAsAWholeRedrawWould) {
   kit::SetPacing(true);
 }
 
+// What the window system sends when a window was uncovered.
+int PushExposed() {
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(kit::sdl::Window());
+  return SDL_PushEvent(&exposed);
+}
+
 // A caller drawing into the back buffer itself, and a lost canvas, give a
 // frame shown whole; after them the damage is small again.
 TEST_F(KitTest, DrawingInTheBackBufferOrALostCanvasShowsTheWholePicture) {
@@ -251,11 +260,7 @@ TEST_F(KitTest, DrawingInTheBackBufferOrALostCanvasShowsTheWholePicture) {
   ASSERT_EQ(ScreenFlip(), 0);
   EXPECT_EQ(Sorted(kit::LastDamage()), std::vector<PixelRect>{kit::kWholePicture});
 
-  SDL_Event exposed{};
-  exposed.type = SDL_WINDOWEVENT;
-  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  exposed.window.windowID = SDL_GetWindowID(kit::sdl::Window());
-  ASSERT_EQ(SDL_PushEvent(&exposed), 1);
+  ASSERT_EQ(PushExposed(), 1);
   ASSERT_EQ(ProcessMessage(), 0);
   frame();
   ASSERT_EQ(ScreenFlip(), 0);
@@ -294,6 +299,7 @@ struct GameRun {
   int wrongSent = 0;                  // frames whose sent picture differed
   int wrongWindow = 0;                // frames whose window differed
   int firstWrong = -1;
+  int lastWrong = -1;
   long long sentPx = 0;
 };
 
@@ -315,14 +321,12 @@ bool WindowShowsScaled(const kit::Picture& picture, std::vector<std::uint32_t>& 
 // The window as the X server holds it against the picture scaled as a
 // whole.
 bool ServerShowsScaled(const kit::Picture& picture, std::vector<std::uint32_t>& scaled) {
-  SDL_Surface* surface = SDL_GetWindowSurface(kit::sdl::Window());
-  if (surface == nullptr) {
-    return false;
-  }
-  const std::vector<std::uint32_t> shown = ServerPixels(kit::sdl::Window(), surface->w, surface->h);
-  scaled.resize(static_cast<std::size_t>(surface->w) * surface->h);
-  kit::ScaleInto(picture, scaled.data(), surface->w, surface->h, surface->w,
-                 kit::PlacementIn(surface->w, surface->h));
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(kit::sdl::Window(), &width, &height);
+  const std::vector<std::uint32_t> shown = ServerPixels(kit::sdl::Window(), width, height);
+  scaled.resize(static_cast<std::size_t>(width) * height);
+  kit::ScaleInto(picture, scaled.data(), width, height, width, kit::PlacementIn(width, height));
   const kit::PixelLayout& layout = picture.layout;
   const std::uint32_t colour =
       0xFFu << layout.redShift | 0xFFu << layout.greenShift | 0xFFu << layout.blueShift;
@@ -343,7 +347,8 @@ enum class Shown {
 // each frame what was sent and what the window (or the OpenGL path's
 // frame) holds.
 GameRun Play(const keyscript::KeyChanges& keys, int lastFrame, bool trackDamage, int windowWidthPx,
-             Shown shown, const std::vector<std::size_t>* openGlFrames = nullptr) {
+             Shown shown, const std::vector<std::size_t>* openGlFrames = nullptr,
+             const std::function<void(int frame)>& beforeEvents = nullptr) {
   screen = Screen::Menu;
   game = GameState{};
   KeyHoldFrames = {};
@@ -358,6 +363,7 @@ GameRun Play(const keyscript::KeyChanges& keys, int lastFrame, bool trackDamage,
     if (run.firstWrong < 0) {
       run.firstWrong = frame;
     }
+    run.lastWrong = frame;
   };
   if (openGlFrames != nullptr) {
     present_probe::beforePresent = [&](const std::vector<Uint32>& frame) {
@@ -376,6 +382,9 @@ GameRun Play(const keyscript::KeyChanges& keys, int lastFrame, bool trackDamage,
           [&](int frame) {
             if (frame == 0 && windowWidthPx != kScreenWidthPx) {
               SDL_SetWindowSize(kit::sdl::Window(), windowWidthPx, windowWidthPx * 3 / 4);
+            }
+            if (beforeEvents) {
+              beforeEvents(frame);
             }
             play(frame);
           },
@@ -443,24 +452,76 @@ TEST_F(KitTest, RandomKeysOnEveryScreenShowAsAWholeRedrawWouldAtEveryFactor) {
   }
 }
 
-// On X11 the kit sends the rectangles itself: the X server's window must
-// hold every frame whole, in the picture's size and scaled. (What the game
-// is given of the keys here depends on the window's focus, which the X
-// server decides, so the pictures are those of this run.)
+// On X11 the kit puts the pictures itself: the X server's window must hold
+// every frame whole, in the picture's size and scaled, whether the server
+// reads them from shared memory or has no MIT-SHM. (What the game is given
+// of the keys here depends on the window's focus, which the X server
+// decides, so the pictures are those of this run.)
 TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    kit::sdl::X11Pictures path;
+  };
+  for (const Case& c :
+       {Case{"MIT-SHM", {}, kit::sdl::X11Pictures::SharedMemory},
+        Case{"no MIT-SHM", {"-extension", "MIT-SHM"}, kit::sdl::X11Pictures::InTheRequests}}) {
+    SCOPED_TRACE(c.name);
+    XvfbServer server("2000x1600x24", c.serverOptions);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the surface path even with a GPU
+    for (const auto& [widthPx, frames] : {std::pair{640, 600}, {1280, 300}}) {
+      SCOPED_TRACE(std::to_string(widthPx) + " wide");
+      kit::sdl::X11Pictures path = kit::sdl::X11Pictures::NotThroughTheLink;
+      const GameRun run =
+          Play(RandomKeys(widthPx, frames), frames, true, widthPx, Shown::OnTheServer, nullptr,
+               [&](int) { path = kit::sdl::HowPicturesReachX11(); });
+      EXPECT_EQ(path, c.path);
+      EXPECT_GT(run.pictures.size(), static_cast<std::size_t>(frames));  // the game played on
+      EXPECT_EQ(run.wrongSent, 0) << "first at frame " << run.firstWrong;
+      EXPECT_EQ(run.wrongWindow, 0) << "first at frame " << run.firstWrong;
+    }
+  }
+}
+
+// A server that stops honouring the shared memory refuses the next shared
+// put: that frame is lost, and the next, once the refusal is read, is shown
+// whole through the requests. The game plays on and says so once.
+TEST_F(KitTest, ARefusedSharedPutIsFollowedByAWholeFrameInTheRequestsInARealWindow) {
   XvfbServer server("2000x1600x24");
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   setenv("DISPLAY", server.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the surface path even with a GPU
-  for (const auto& [widthPx, frames] : {std::pair{640, 600}, {1280, 300}}) {
-    SCOPED_TRACE(std::to_string(widthPx) + " wide");
-    const GameRun run =
-        Play(RandomKeys(widthPx, frames), frames, true, widthPx, Shown::OnTheServer);
-    EXPECT_GT(run.pictures.size(), static_cast<std::size_t>(frames));  // the game played on
-    EXPECT_EQ(run.wrongSent, 0) << "first at frame " << run.firstWrong;
-    EXPECT_EQ(run.wrongWindow, 0) << "first at frame " << run.firstWrong;
-  }
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  constexpr int kRefusedFrame = 100;
+  constexpr int kFrames = 300;
+  std::vector<kit::sdl::X11Pictures> paths;
+  testing::internal::CaptureStderr();
+  const GameRun run = Play(RandomKeys(640, kFrames), kFrames, true, 640, Shown::OnTheServer,
+                           nullptr, [&](int frame) {
+                             paths.push_back(kit::sdl::HowPicturesReachX11());
+                             if (frame == kRefusedFrame) {
+                               kit::sdl::DetachSharedMemoryOnTheServer();
+                               PushExposed();  // the next frame is a whole one, a shared put
+                             }
+                           });
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_GT(paths.size(), static_cast<std::size_t>(kRefusedFrame));
+  EXPECT_EQ(paths[kRefusedFrame], kit::sdl::X11Pictures::SharedMemory);
+  EXPECT_EQ(paths.back(), kit::sdl::X11Pictures::InTheRequests);
+  EXPECT_EQ(said,
+            "minigame: the X server refused the picture in shared memory; it goes through the "
+            "connection from now on\n");
+  EXPECT_GT(run.pictures.size(), static_cast<std::size_t>(kFrames));
+  // The frame that found out sends nothing, and the canvas it moved to
+  // holds nothing of it.
+  EXPECT_LE(run.wrongSent, 1);
+  // That frame and the one refused; every other one whole.
+  EXPECT_LE(run.wrongWindow, 2);
+  EXPECT_GE(run.firstWrong, kRefusedFrame);
+  EXPECT_EQ(run.lastWrong - run.firstWrong, run.wrongWindow - 1);
 }
 
 // The OpenGL path uploads only the damage into its texture: every frame it

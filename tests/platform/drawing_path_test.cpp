@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "kit_fixture.h"
 #include "platform/sdl/drawing_path.h"
+#include "server_pixels.h"
 #include "xvfb_server.h"
 
 namespace {
@@ -53,7 +55,7 @@ std::string MappedFiles() {
 }
 
 // Without a GPU (no render node here) the kit draws into the window's own
-// surface, and loads no OpenGL library or Mesa driver on the way, nor any
+// pixels, and loads no OpenGL library or Mesa driver on the way, nor any
 // font library: the glyphs were made when the program was built.
 TEST_F(KitTest, WithoutAGpuTheKitDrawsWithoutOpenGlInARealWindow) {
   if (access("/dev/dri", F_OK) == 0) {
@@ -68,20 +70,21 @@ TEST_F(KitTest, WithoutAGpuTheKitDrawsWithoutOpenGlInARealWindow) {
   ASSERT_EQ(SetFontSize(32), 0);
   ASSERT_EQ(DrawString(100, 100, "★", GetColor(255, 255, 0)), 0);
   ASSERT_EQ(ScreenFlip(), 0);
-  // At the picture's size the picture is the window's surface itself.
-  SDL_Surface* surface = SDL_GetWindowSurface(kit::sdl::Window());
-  ASSERT_NE(surface, nullptr);
-  EXPECT_EQ(kit::host::Canvas().pixels, surface->pixels);
+  // At the picture's size the picture is drawn in the window's own image,
+  // and the server holds it as drawn.
+  const std::vector<std::uint32_t> shown =
+      ServerPixels(kit::sdl::Window(), kScreenWidthPx, kScreenHeightPx);
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(kScreenWidthPx) * kScreenHeightPx);
+  const kit::Picture canvas = kit::host::Canvas();
   int yellow = 0;
-  for (int y = 0; y < surface->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                      y * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) {
-      Uint8 r = 0;
-      Uint8 g = 0;
-      Uint8 b = 0;
-      SDL_GetRGB(row[x], surface->format, &r, &g, &b);
-      yellow += r == 255 && g == 255 && b == 0;
+  for (int y = 0; y < kScreenHeightPx; ++y) {
+    for (int x = 0; x < kScreenWidthPx; ++x) {
+      const std::uint32_t pixel = shown[static_cast<std::size_t>(y) * kScreenWidthPx + x];
+      yellow += pixel == 0xFFFF00;
+      EXPECT_EQ(canvas.Row(y)[x] & 0xFFFFFF, pixel) << x << ", " << y;
+      if (testing::Test::HasFailure()) {
+        return;
+      }
     }
   }
   EXPECT_GT(yellow, 100);

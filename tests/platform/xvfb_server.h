@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 class XvfbServer {
  public:
-  // The screen as Xvfb's -screen takes it: WIDTHxHEIGHTxDEPTH.
-  explicit XvfbServer(const char* screen = "800x600x24") {
+  // The screen as Xvfb's -screen takes it: WIDTHxHEIGHTxDEPTH; more of
+  // Xvfb's options may follow (-extension MIT-SHM, say).
+  explicit XvfbServer(const char* screen = "800x600x24", std::vector<std::string> options = {}) {
     int ready[2];
     if (pipe(ready) != 0) {
       return;
@@ -21,8 +23,13 @@ class XvfbServer {
       close(ready[0]);
       const std::string fd = std::to_string(ready[1]);
       // Kept up while no client is connected, between two windows.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
+      std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                                    screen, "-nolisten",  "tcp",      "-noreset"};
+      for (const std::string& option : options) {
+        argv.push_back(option.c_str());
+      }
+      argv.push_back(nullptr);
+      execvp(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(ready[1]);

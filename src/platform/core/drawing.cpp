@@ -147,15 +147,15 @@ Picture FrameDrawing::DrawnSoFar(bool callerDraws) {
   return canvas;
 }
 
-const Damage& FrameDrawing::Finish(bool canvasLost, bool trackDamage) {
+const Damage& FrameDrawing::Finish(bool showWhole, bool trackDamage) {
   const Picture canvas = host::Canvas();
   damage_.Clear();
-  const bool tracking = trackDamage && !canvasLost;
+  const bool tracking = trackDamage && !showWhole;
   if (tracking && !drawingThrough_ && drawing_.empty()) {
     return damage_;  // nothing drawn: the canvas still holds the last frame
   }
   if (drawingThrough_) {
-    if (canvasLost && listed_) {
+    if (showWhole && listed_) {
       DrawIn(canvas, drawing_, kWholePicture);  // the canvas moved under the frame
     }
     damage_.AddWholePicture();

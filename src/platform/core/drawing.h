@@ -61,10 +61,10 @@ class FrameDrawing {
   Picture DrawnSoFar(bool callerDraws);
 
   // Ends the frame: draws it into the canvas and says what changed since
-  // the last frame shown. canvasLost: the canvas no longer holds that frame,
-  // so this one is drawn and shown whole; so it is too without damage
-  // tracking (trackDamage off).
-  const Damage& Finish(bool canvasLost, bool trackDamage);
+  // the last frame shown. showWhole: the host needs the whole picture (the
+  // canvas may no longer hold that frame), so this one is drawn and shown
+  // whole; so it is too without damage tracking (trackDamage off).
+  const Damage& Finish(bool showWhole, bool trackDamage);
 
   // Draws the last frame shown again, whole, into a canvas that lost it,
   // between frames. False where it cannot be drawn from its list.

@@ -32,7 +32,7 @@ int ProcessMessage() {
   while (!session->closed && !kit::host::Active()) {
     if (!kit::host::WaitForEvents(session->keyboard)) {
       session->closed = true;
-    } else if (kit::host::CanvasLostSinceLastAsked()) {
+    } else if (kit::host::MustShowWhole()) {
       session->drawing.RedrawShown();
       if (!kit::host::Show(std::span(&kit::kWholePicture, 1))) {
         session->closed = true;
@@ -64,7 +64,7 @@ int ScreenFlip() {
   const kit::Config& config = kit::TheState().config;
   const int frame = session->framesBegun - 1;
   const kit::Damage& damage =
-      session->drawing.Finish(kit::host::CanvasLostSinceLastAsked(), config.trackDamage);
+      session->drawing.Finish(kit::host::MustShowWhole(), config.trackDamage);
   if (config.hooks.beforePresent) {
     config.hooks.beforePresent(frame);
   }

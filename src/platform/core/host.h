@@ -69,18 +69,23 @@ bool WaitForEvents(Keyboard& keyboard);
 
 // --- The picture -----------------------------------------------------------
 
-// Where this frame is drawn: 640 x 480 pixels in the host's own layout. It
-// holds the last picture shown until the core draws the next; the host may
-// move it only inside PumpEvents or WaitForEvents (the window's size
-// changed), and then says so by CanvasLostSinceLastAsked.
+// Where this frame is drawn: 640 x 480 pixels in the host's own layout,
+// asked for before each time the core draws in it (a host whose display
+// server may still be reading the last picture from that memory waits here
+// until it has). It holds the last picture shown until the core draws the
+// next. The host may move it inside PumpEvents, WaitForEvents or Show (the
+// window's size changed, or the display refused the memory it was in), and
+// then says so by MustShowWhole.
 Picture Canvas();
 
-// Whether, since the last call, the canvas or the window's copy of it has
-// stopped holding the last picture shown: the canvas moved or was made anew
-// (a new window surface, texture, page canvas or DIB), or the window was
-// uncovered or asked to be painted again. The core then draws and shows the
-// whole picture, between frames too while the window is inactive.
-bool CanvasLostSinceLastAsked();
+// Whether, since the last call, the next frame must be shown whole, bars
+// and all. Two kinds of reason give the same answer: the canvas no longer
+// holds the last picture shown (it moved or was made anew: a new window
+// surface or image, texture, page canvas or DIB), or it does but the
+// window's copy of it is gone (the window was uncovered or asked to be
+// painted again). The core then draws and shows the whole picture, between
+// frames too while the window is inactive.
+bool MustShowWhole();
 
 // Shows the picture drawn in Canvas(): at the window's size, scaled by the
 // largest whole factor that fits, centred between black bars. The damage

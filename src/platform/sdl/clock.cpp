@@ -37,8 +37,8 @@ void SleepUntil(std::uint64_t tick) {
   }
   std::optional<sdl::HostSession>& host = sdl::TheHost();
   if (host && host->x11) {
-    host->sleptQuietly = host->x11->SleepWatching(time, host->lock.Socket());
-    if (host->sleptQuietly) {
+    if (host->x11->SleepWatching(time, host->lock.Socket())) {
+      host->pump.SleptQuietly();
       return;
     }
     time = TimeUntil(tick);

@@ -12,7 +12,7 @@
 // lost all have the core show the whole picture again.
 //
 // On X11 a frame leaves SDL's pump out when nothing can have come for it
-// (see x11_link.h and NeedsThePump).
+// (see pump_schedule.h).
 #include <SDL.h>
 
 #include <utility>
@@ -29,10 +29,6 @@ namespace {
 // How long an inactive wait sleeps at most before it looks again for a stop
 // request that came without an event.
 constexpr int kInactiveWakeMs = 100;
-
-// The pump runs at least this often: a pad plugged in, a signal to stop and
-// the screen saver kept off are SDL's to find there. A quarter of a second.
-constexpr int kMostFramesWithoutPump = 15;
 
 // SDL's scancodes are the keys' USB usages, which the key table lists.
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_RIGHT == 79);
@@ -64,7 +60,7 @@ void HandleWindowEvent(HostSession& host, const SDL_WindowEvent& event, Keyboard
       host.sizeChanged = true;
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      host.canvasLost = true;  // the window's own copy of the picture is gone
+      host.showWhole = true;  // the window's own copy of the picture is gone
       break;
     default:
       break;
@@ -94,7 +90,7 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      host.canvasLost = true;  // the texture's pixels are gone
+      host.showWhole = true;  // the texture's pixels are gone
       break;
     case SDL_SYSWMEVENT:  // only while the kit's own full screen covers the screen
       FollowTheScreen(host.window.get(), host.fullScreen, *event.syswm.msg);
@@ -108,27 +104,23 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
 // Another launch of the game stands for the player asking for this one: its
 // window comes back if it was minimised (SDL raises no hidden window), and
 // comes to the front with a request for the focus, which a window manager
-// grants.
-void AnswerLaunches(HostSession& host) {
-  if (host.lock.AnswerRequests()) {
-    SDL_ShowWindow(host.window.get());
-    SDL_RaiseWindow(host.window.get());
-    host.pumpFoundEvents = true;
+// grants. True if one came: what SDL asked of the server may have read the
+// connection.
+bool AnswerLaunches(HostSession& host) {
+  if (!host.lock.AnswerRequests()) {
+    return false;
   }
+  SDL_ShowWindow(host.window.get());
+  SDL_RaiseWindow(host.window.get());
+  return true;
 }
 
-// Whether this frame needs SDL's pump. It does not where the sleep before
-// it watched the X connection and the lock's socket and nothing came, the
-// last pump found nothing to handle (handling may ask the server things,
-// whose answers read the connection), SDL's queue and Xlib's are empty
-// (read into first where SDL showed a frame since: writing a request and
-// waiting for its answer may read the connection too), no pad is plugged
-// in (SDL reads pads only in the pump), and the pump ran not long ago.
 bool NeedsThePump(HostSession& host) {
-  const bool quiet = std::exchange(host.sleptQuietly, false);
-  return !quiet || host.pumpFoundEvents || host.framesSincePump >= kMostFramesWithoutPump ||
-         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 ||
-         SDL_NumJoysticks() != 0 || host.x11->HoldsEvents(host.sdlShowedSinceLastLook);
+  Queued queued;
+  queued.sdlEvents = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0;
+  queued.xlibEvents = host.x11 && host.x11->HoldsEvents();
+  queued.padsPlugged = SDL_NumJoysticks() != 0;
+  return host.pump.NeedsThePump(queued);
 }
 
 // After the events: the picture moves with the window's surface.
@@ -147,20 +139,16 @@ namespace kit::host {
 
 bool PumpEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
-  const bool pump = sdl::NeedsThePump(host);
-  host.sdlShowedSinceLastLook = false;
-  if (!pump) {
-    ++host.framesSincePump;
+  if (!sdl::NeedsThePump(host)) {
     return !host.closed;
   }
-  host.framesSincePump = 0;
-  host.pumpFoundEvents = false;
-  sdl::AnswerLaunches(host);
+  bool found = sdl::AnswerLaunches(host);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
-    host.pumpFoundEvents = true;
+    found = true;
     sdl::HandleEvent(host, event, keyboard);
   }
+  host.pump.Pumped(found);
   return sdl::Settle(host);
 }
 
@@ -172,7 +160,7 @@ bool Active() {
 bool WaitForEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
   sdl::AnswerLaunches(host);
-  host.pumpFoundEvents = true;  // the next frame pumps again
+  host.pump.MustPump();  // the wait reads the connection: the next frame pumps again
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, sdl::kInactiveWakeMs) != 0) {
     sdl::HandleEvent(host, event, keyboard);

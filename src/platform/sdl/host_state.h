@@ -1,13 +1,14 @@
 // The SDL host's state: the window that Open opens and Close closes, and
 // where the picture is drawn and how it is shown.
 //
-// Two ways to show the picture, chosen when the window opens (see
-// drawing_path.h). Without a GPU, through the window's own surface, which
-// SDL keeps in plain memory: where the window is exactly the picture's size
-// the picture is drawn right into it and nothing is copied; in a larger
-// window it is drawn into a buffer of its own and scaled into the surface.
-// With OpenGL, the picture's buffer goes into one streaming texture that the
-// renderer scales and shows at the display's refresh.
+// The ways to show the picture, chosen when the window opens (see
+// drawing_path.h). Without a GPU, in the window's own pixels: on X11 the
+// link's image (see x11_link.h), elsewhere the window surface SDL keeps in
+// plain memory. Where the window is exactly the picture's size the picture
+// is drawn right into them and nothing is copied; in a larger window it is
+// drawn into a buffer of its own and scaled into them. With OpenGL, the
+// picture's buffer goes into one streaming texture that the renderer scales
+// and shows at the display's refresh.
 //
 // Members are declared in the order they are acquired, so destroying the
 // session releases them in the reverse order: the texture before the
@@ -26,6 +27,7 @@
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/instance_lock.h"
+#include "platform/sdl/pump_schedule.h"
 #include "platform/sdl/x11_link.h"
 
 namespace kit::sdl {
@@ -63,34 +65,31 @@ struct HostSession {
   SdlLibrary sdl;
   Gamepads pads;  // every pad plugged in
   WindowHandle window;
-  std::unique_ptr<X11Link> x11;  // the surface path's, on X11
+  std::unique_ptr<X11Link> x11;  // the surface path's, on X11: the window's pixels
   RendererHandle renderer;       // the OpenGL path's; none on the surface path
   TextureHandle texture;         // the picture on the GPU, for the OpenGL path
 
-  // Where the picture is drawn: the window's surface, or pictureBuffer.
+  // Where the picture is drawn: the window's pixels, or pictureBuffer.
   Picture canvas;
-  bool canvasIsSurface = false;
-  // The window's surface when it was last looked up, on the surface path.
+  bool canvasIsWindow = false;
+  // The window's surface when it was last looked up, on the surface path
+  // off X11.
   const SDL_Surface* surface = nullptr;
   const void* surfacePixels = nullptr;
   std::vector<std::uint32_t> pictureBuffer;
   // The surface path's picture scaled, where the surface's pixels are not
-  // four bytes each and SDL converts them.
+  // four bytes each and SDL converts them (off X11).
   std::vector<std::uint32_t> scaledBuffer;
   bool vsyncIsTheClock = false;
 
   bool closed = false;
   bool focused = true;  // until the window manager says otherwise
   bool minimised = false;
-  bool sizeChanged = false;  // the window's surface must be looked up again
-  bool canvasLost = true;    // see host.h's CanvasLostSinceLastAsked
+  bool sizeChanged = false;  // the window's pixels must be found again
+  bool showWhole = true;     // see host.h's MustShowWhole
   FullScreen fullScreen;     // how the window went full screen, and what it was
 
-  // What decides whether a frame needs SDL's event pump (see events.cpp).
-  bool sleptQuietly = false;            // the last sleep watched the X connection, and nothing came
-  bool sdlShowedSinceLastLook = false;  // SDL showed the surface (and waited for the server)
-  bool pumpFoundEvents = true;
-  int framesSincePump = 0;
+  PumpSchedule pump{false};  // watching the X connection once the link is there
 };
 
 // The open session; empty before Open and after Close. Never destroyed at

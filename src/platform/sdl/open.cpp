@@ -39,12 +39,15 @@ int OnDisplayLost(Display*) {
   _exit(1);
 }
 
-// Xlib's own handler of a failed request ends the process. The game makes
-// no request whose failure matters to it; SDL does some that may fail
-// harmlessly, such as a wake-up sent to its window while that window is
-// being closed. Those are let go; SDL catches the ones it cares about with
-// handlers of its own, set around the requests.
-int OnFailedRequest(Display*, XErrorEvent*) {
+// Xlib's own handler of a failed request ends the process. SDL makes some
+// requests that may fail harmlessly, such as a wake-up sent to its window
+// while that window is being closed, and catches the ones it cares about
+// with handlers of its own, set around the requests. Every failure that
+// reaches this handler is noted by its serial: the link's puts (see
+// x11_link.h) must not fail unseen, and the link tells its own by their
+// serials.
+int OnFailedRequest(Display*, XErrorEvent* error) {
+  NoteRefusedRequest(error->serial);
   return 0;
 }
 
@@ -198,6 +201,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
     // user set stays.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     host.x11 = X11Link::Of(host.window.get());
+    host.pump = PumpSchedule(host.x11 != nullptr);
   }
   if (!FindCanvas(host)) {
     ReportFailure("cannot draw in the window (" + SdlError() + ")");

@@ -14,4 +14,19 @@ SDL_Renderer* Renderer() {
   return host ? host->renderer.get() : nullptr;
 }
 
+X11Pictures HowPicturesReachX11() {
+  const auto& host = TheHost();
+  if (!host || !host->x11 || host->renderer) {
+    return X11Pictures::NotThroughTheLink;
+  }
+  return host->x11->SharesMemory() ? X11Pictures::SharedMemory : X11Pictures::InTheRequests;
+}
+
+void DetachSharedMemoryOnTheServer() {
+  const auto& host = TheHost();
+  if (host && host->x11) {
+    host->x11->DetachOnTheServer();
+  }
+}
+
 }  // namespace kit::sdl

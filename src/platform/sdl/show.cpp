@@ -1,7 +1,7 @@
-// Showing the picture: the SDL host's Canvas, CanvasLostSinceLastAsked and
-// Show (see host_state.h for the two ways). Only the damage of a frame is
-// sent: on the surface path as the rectangles of the window it covers (on
-// X11 put by the host itself, see x11_link.h), on the OpenGL path as the
+// Showing the picture: the SDL host's Canvas, MustShowWhole and Show (see
+// host_state.h for the ways). Only the damage of a frame is sent: on the
+// surface path as the rectangles of the window it covers (on X11 put by the
+// link, see x11_link.h, elsewhere by SDL), on the OpenGL path as the
 // texture's rectangles it covers.
 #include <SDL.h>
 
@@ -35,7 +35,7 @@ std::optional<PixelLayout> LayoutOf(const SDL_PixelFormat& format) {
 void UsePictureBuffer(HostSession& host, const PixelLayout& layout) {
   host.pictureBuffer.resize(static_cast<std::size_t>(kPictureWidthPx) * kPictureHeightPx);
   host.canvas = Picture{host.pictureBuffer.data(), kPictureWidthPx, layout};
-  host.canvasIsSurface = false;
+  host.canvasIsWindow = false;
 }
 
 // Only the damage goes up into the texture; the present is every frame's,
@@ -55,8 +55,8 @@ bool ShowOnOpenGl(HostSession& host, std::span<const PixelRect> damage) {
          (SDL_RenderPresent(renderer), true);
 }
 
-// Rare: a display of fewer bits a pixel. SDL converts the scaled picture,
-// all of it.
+// Rare: a display of fewer bits a pixel, off X11. SDL converts the scaled
+// picture, all of it.
 bool ConvertIntoSurface(HostSession& host, SDL_Surface& surface, const Placement& placement) {
   host.scaledBuffer.resize(static_cast<std::size_t>(surface.w) * surface.h);
   ScaleInto(host.canvas, host.scaledBuffer.data(), surface.w, surface.h, surface.w, placement);
@@ -65,9 +65,75 @@ bool ConvertIntoSurface(HostSession& host, SDL_Surface& surface, const Placement
                            surface.pitch) == 0;
 }
 
-// Only the damage is scaled into the surface, where the picture is not the
-// surface itself, and only the damage is sent to the display server; a
-// frame without damage sends nothing.
+bool IsWhole(std::span<const PixelRect> damage) {
+  return IsWholePicture(damage) || damage.size() > Damage::kMaxRects;
+}
+
+// Scales the damage into the window's pixels, where the picture is not
+// drawn in them itself; the window's rectangles it covers go into sent,
+// the whole window where the damage is whole. Their count.
+int ScaleDamage(const HostSession& host, std::span<const PixelRect> damage, std::uint32_t* pixels,
+                int width, int height, int pitchPx, std::span<PixelRect, Damage::kMaxRects> sent) {
+  const Placement placement = PlacementIn(width, height);
+  if (IsWhole(damage)) {
+    if (!host.canvasIsWindow) {
+      ScaleInto(host.canvas, pixels, width, height, pitchPx, placement);
+    }
+    sent[0] = PixelRect{0, 0, width, height};
+    return 1;
+  }
+  int count = 0;
+  for (const PixelRect& rect : damage) {
+    if (!host.canvasIsWindow) {
+      ScaleRectInto(host.canvas, rect, pixels, width, height, pitchPx, placement);
+    }
+    const PixelRect out = ScaledRect(rect, width, height, placement);
+    if (!out.Empty()) {
+      sent[count++] = out;
+    }
+  }
+  return count;
+}
+
+// On X11 every picture goes through the link. A put the server refused
+// ends the game where nothing else can show the picture; a refused shared
+// put only costs that frame: the next is shown whole in plain requests.
+bool ShowThroughTheLink(HostSession& host, std::span<const PixelRect> damage) {
+  X11Link& link = *host.x11;
+  switch (link.TakeRefusal()) {
+    case X11Link::Refusal::Nothing:
+      break;
+    case X11Link::Refusal::SharedMemory:
+      host::Say(
+          "minigame: the X server refused the picture in shared memory; it goes through the "
+          "connection from now on");
+      return FindCanvas(host);
+    case X11Link::Refusal::Plain:
+      SDL_SetError("the X server refused the picture");
+      return false;
+  }
+  if (damage.empty()) {
+    return true;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(host.window.get(), &width, &height);
+  if (width != link.Width() || height != link.Height()) {
+    // The window took a new size before the change reached the events
+    // (full screen switched within them): this frame went into the image
+    // of the old size. The image is made anew and the next frame is shown
+    // whole.
+    return FindCanvas(host);
+  }
+  link.AwaitReads();
+  std::array<PixelRect, Damage::kMaxRects> sent{};
+  const int count = ScaleDamage(host, damage, link.Pixels(), width, height, link.PitchPx(), sent);
+  link.Put(std::span(sent.data(), count));
+  return true;
+}
+
+// Off X11 SDL shows its window surface: only the damage is scaled into it,
+// and only the damage is sent to the display server.
 bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
   if (damage.empty()) {
     return true;
@@ -78,59 +144,60 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
   }
   if (surface != host.surface || surface->pixels != host.surfacePixels) {
     // SDL gave the window a new surface before the change of size reached
-    // the events (full screen switched within them): this frame went into
-    // the one gone. The picture moves, and the next frame is shown whole.
+    // the events: this frame went into the one gone. The picture moves, and
+    // the next frame is shown whole.
     return FindCanvas(host);
   }
-  const bool whole = IsWholePicture(damage) || damage.size() > Damage::kMaxRects;
-  const Placement placement = PlacementIn(surface->w, surface->h);
-  auto* const pixels = static_cast<std::uint32_t*>(surface->pixels);
-  const int pitchPx = surface->pitch / kBytesPerPixel;
-  if (host.canvasIsSurface) {
-    // Drawn in place.
-  } else if (surface->format->BytesPerPixel != kBytesPerPixel) {
-    if (!ConvertIntoSurface(host, *surface, placement)) {
-      return false;
-    }
-  } else if (whole) {
-    ScaleInto(host.canvas, pixels, surface->w, surface->h, pitchPx, placement);
-  } else {
-    for (const PixelRect& rect : damage) {
-      ScaleRectInto(host.canvas, rect, pixels, surface->w, surface->h, pitchPx, placement);
-    }
+  if (surface->format->BytesPerPixel != kBytesPerPixel) {
+    return ConvertIntoSurface(host, *surface, PlacementIn(surface->w, surface->h)) &&
+           SDL_UpdateWindowSurface(host.window.get()) == 0;
   }
-  if (whole) {
-    host.sdlShowedSinceLastLook = true;
+  std::array<PixelRect, Damage::kMaxRects> sent{};
+  const int count = ScaleDamage(host, damage, static_cast<std::uint32_t*>(surface->pixels),
+                                surface->w, surface->h, surface->pitch / kBytesPerPixel, sent);
+  if (IsWhole(damage)) {
     return SDL_UpdateWindowSurface(host.window.get()) == 0;
   }
-  std::array<SDL_Rect, Damage::kMaxRects> sent{};
-  int count = 0;
-  for (const PixelRect& rect : damage) {
-    const PixelRect out = ScaledRect(rect, surface->w, surface->h, placement);
-    if (!out.Empty()) {
-      sent[count++] = SDL_Rect{out.left, out.top, out.right - out.left, out.bottom - out.top};
-    }
+  std::array<SDL_Rect, Damage::kMaxRects> rects{};
+  for (int i = 0; i < count; ++i) {
+    const PixelRect& out = sent[i];
+    rects[i] = SDL_Rect{out.left, out.top, out.right - out.left, out.bottom - out.top};
   }
-  if (count == 0) {
-    return true;
+  return count == 0 || SDL_UpdateWindowSurfaceRects(host.window.get(), rects.data(), count) == 0;
+}
+
+// Where the picture is drawn: in the window's own pixels where they are
+// the picture's size and layout, else in a buffer of its own.
+void DrawIn(HostSession& host, std::uint32_t* pixels, int width, int height, int pitchPx,
+            const std::optional<PixelLayout>& layout) {
+  if (layout && width == kPictureWidthPx && height == kPictureHeightPx) {
+    host.canvas = Picture{pixels, pitchPx, *layout};
+    host.canvasIsWindow = true;
+  } else {
+    UsePictureBuffer(host, layout.value_or(kArgbWords));
   }
-  if (host.x11 && host.x11->HasSurface()) {
-    host.x11->Put(std::span(sent.data(), count));
-    return true;
-  }
-  host.sdlShowedSinceLastLook = true;
-  return SDL_UpdateWindowSurfaceRects(host.window.get(), sent.data(), count) == 0;
 }
 
 }  // namespace
 
 bool FindCanvas(HostSession& host) {
   host.sizeChanged = false;
-  host.canvasLost = true;
+  host.showWhole = true;
   if (host.renderer) {
     if (host.pictureBuffer.empty()) {
       UsePictureBuffer(host, kArgbWords);
     }
+    return true;
+  }
+  if (host.x11) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(host.window.get(), &width, &height);
+    if (!host.x11->MakeImage(width, height)) {
+      SDL_SetError("no memory for the window's %d x %d pixels", width, height);
+      return false;
+    }
+    DrawIn(host, host.x11->Pixels(), width, height, host.x11->PitchPx(), host.x11->Layout());
     return true;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(host.window.get());
@@ -139,18 +206,12 @@ bool FindCanvas(HostSession& host) {
   }
   host.surface = surface;
   host.surfacePixels = surface->pixels;
-  if (host.x11) {
-    host.x11->TakeSurface(*surface);
+  std::optional<PixelLayout> layout = LayoutOf(*surface->format);
+  if (SDL_MUSTLOCK(surface)) {
+    layout.reset();
   }
-  const std::optional<PixelLayout> layout = LayoutOf(*surface->format);
-  if (layout && surface->w == kPictureWidthPx && surface->h == kPictureHeightPx &&
-      !SDL_MUSTLOCK(surface)) {
-    host.canvas = Picture{static_cast<std::uint32_t*>(surface->pixels),
-                          surface->pitch / kBytesPerPixel, *layout};
-    host.canvasIsSurface = true;
-  } else {
-    UsePictureBuffer(host, layout.value_or(kArgbWords));
-  }
+  DrawIn(host, static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+         surface->pitch / kBytesPerPixel, layout);
   return true;
 }
 
@@ -159,16 +220,23 @@ bool FindCanvas(HostSession& host) {
 namespace kit::host {
 
 Picture Canvas() {
-  return sdl::TheHost()->canvas;
+  sdl::HostSession& host = *sdl::TheHost();
+  if (host.x11 && host.canvasIsWindow) {
+    host.x11->AwaitReads();  // the server may still be reading the last picture
+  }
+  return host.canvas;
 }
 
-bool CanvasLostSinceLastAsked() {
-  return std::exchange(sdl::TheHost()->canvasLost, false);
+bool MustShowWhole() {
+  return std::exchange(sdl::TheHost()->showWhole, false);
 }
 
 bool Show(std::span<const PixelRect> damage) {
   sdl::HostSession& host = *sdl::TheHost();
-  if (!(host.renderer ? sdl::ShowOnOpenGl(host, damage) : sdl::ShowOnSurface(host, damage))) {
+  const bool shown = host.renderer ? sdl::ShowOnOpenGl(host, damage)
+                     : host.x11    ? sdl::ShowThroughTheLink(host, damage)
+                                   : sdl::ShowOnSurface(host, damage);
+  if (!shown) {
     ReportFailure("cannot show the picture in the window (" + sdl::SdlError() + ")");
     return false;
   }

@@ -1,74 +1,134 @@
-// The window's connection to the X server, on the surface path: what the
-// host does through it itself rather than through SDL.
+// The window's pixels on the X connection, on the surface path: every
+// picture the host shows on X11 goes through here, whole or in rectangles,
+// scaled or not. SDL keeps the window, its events and the pads; it is never
+// asked for a window surface there, so it never puts an image itself.
 //
-// Sending. SDL shows its window surface's rectangles and then waits for the
-// server to have done with them (XSync), a round trip every frame. Where a
-// switch between processes is dear, as in a virtual machine, that wait
-// costs the program and the server as much as all the rest of the frame.
-// The host puts the rectangles itself, each an image in its request, and
-// sends them without waiting: the server has its copy of the pixels once
-// the request is written, so the surface may be drawn in again at once.
-// Across a link the requests are what SDL would send there too. A whole
-// picture (the window resized or uncovered) still goes through SDL, which
-// hands a server on this machine its memory (MIT-SHM) instead of writing
-// megabytes down the connection.
+// The image. The window's pixels live in an image of the window's size,
+// which the host draws or scales the picture into. Where the X server can
+// read this process's memory (MIT-SHM), the image is a shared memory
+// segment and large rectangles go by reference; elsewhere (across ssh -X,
+// a remote display, a server in another IPC namespace or one that refuses
+// the segment for any reason) the image is plain memory and every rectangle
+// goes in its request. Which of the two works is found out, not guessed:
+// each new image attaches a segment and waits for the server's answer.
+//
+// Sending. A put is written without waiting for the server: a plain one
+// carries its pixels, so the image may be drawn in again at once; a shared
+// one is read by the server later, so the image is written again only after
+// AwaitReads. A put the server refuses is noted by its serial (see xlib.h):
+// a refused shared put drops the shared memory for good, and the picture is
+// shown whole again through the plain path.
 //
 // Watching. SDL's event pump reads the connection, the pads and SDL's own
 // queue, and on a frame that changes nothing it costs more than the frame.
-// The sleep between frames watches the connection and one more socket
-// (the instance lock's) instead, so that the next frame knows whether
-// anything came at all (see events.cpp).
+// The sleep between frames watches the connection and one more socket (the
+// instance lock's) instead, so that the next frame knows whether anything
+// came at all (see pump_schedule.h).
 #pragma once
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
+#include "platform/core/picture.h"
 #include "platform/sdl/xlib.h"
 
 namespace kit::sdl {
 
 class X11Link {
  public:
-  // The window's link; none where the window is not on X11.
+  // The window's link; none where the window is not on X11, or where its
+  // visual is not four bytes a pixel with a byte a colour (SDL then shows
+  // its own surface).
   static std::unique_ptr<X11Link> Of(SDL_Window* window);
   ~X11Link();
   X11Link(const X11Link&) = delete;
   X11Link& operator=(const X11Link&) = delete;
 
-  // Takes the surface's pixels for Put, after the window's surface was
-  // looked up. False where they are not the window's own pixel format, four
-  // bytes a pixel; SDL then shows the surface.
-  bool TakeSurface(const SDL_Surface& surface);
-  bool HasSurface() const { return imageReady_; }
+  // Makes the image anew at the window's size, after the window opened or
+  // changed its size, and finds out again whether the server reads shared
+  // memory (unless it refused it before). False when no memory could be
+  // had for it.
+  bool MakeImage(int width, int height);
+  std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(image_->data); }
+  int PitchPx() const { return image_->bytes_per_line / 4; }
+  int Width() const { return image_->width; }
+  int Height() const { return image_->height; }
+  const PixelLayout& Layout() const { return layout_; }
+  bool SharesMemory() const { return shared_.shmaddr != nullptr; }
 
-  // Sends the surface's rectangles to the window, without waiting. What the
-  // connection held meanwhile is then in Xlib's queue: the flush reads it.
-  void Put(std::span<const SDL_Rect> rects);
+  // Returns once the server has read every shared put sent so far, so that
+  // the image may be written: at once where it is known to have, else after
+  // a round trip.
+  void AwaitReads();
+
+  // Sends the image's rectangles to the window, without waiting.
+  void Put(std::span<const PixelRect> rects);
+
+  enum class Refusal {
+    Nothing,
+    SharedMemory,  // a shared put was refused: the next image is made in plain memory
+    Plain,         // a put with its pixels in it was refused
+  };
+  // Whether a put sent since the last call was refused, as far as Xlib has
+  // read the server's answers. After a refusal the image must be made anew.
+  Refusal TakeRefusal();
+
+  // For tests: the server lets go of the shared memory while the link
+  // goes on using it, as a server that stops honouring it would.
+  void DetachOnTheServer();
 
   // Sleeps for the time given, watching the connection and the other
   // socket (none if negative). True if the whole sleep passed with nothing
   // to read on either; false as soon as something came, or a signal.
   bool SleepWatching(std::chrono::nanoseconds time, int otherSocket);
 
-  // Whether Xlib holds events it read already, which no sleep sees; with
-  // readFirst, after reading what came meanwhile too (a request written and
-  // waited for elsewhere may have had the connection read, into a queue
-  // Xlib looks at only so).
-  bool HoldsEvents(bool readFirst) const;
+  // Whether Xlib holds events it read already, which no sleep sees: the
+  // link's own flushes and round trips read the connection too.
+  bool HoldsEvents() const;
 
  private:
-  X11Link(const Xlib& x, Display* display, ::Window window, GC gc);
+  X11Link(const Xlib& x, Display* display, ::Window window, GC gc, Visual* visual, int depth,
+          const PixelLayout& layout);
+
+  // Attaches a segment for an image of the size; false, with nothing
+  // attached, where the server does not read it.
+  bool AttachShared(int width, int height);
+  void ReleaseImage();
+  // Notes the serials of the requests made since first, for TakeRefusal.
+  void NoteRequests(unsigned long first, bool shared);
 
   const Xlib& x_;
   Display* display_;
   ::Window window_;
   GC gc_;
-  XImage image_{};
-  bool imageReady_ = false;
+  Visual* visual_;
+  int depth_;
+  PixelLayout layout_;
+  bool sharedRefused_ = false;  // for the connection's life
+
+  struct ImageDeleter {
+    void operator()(XImage* image) const;
+  };
+  std::unique_ptr<XImage, ImageDeleter> image_;
+  XShmSegmentInfo shared_{};
+  std::vector<std::uint32_t> plain_;
+
+  // The serials of puts whose answers Xlib has not read yet.
+  struct Sent {
+    unsigned long first;
+    unsigned long last;
+    bool shared;
+  };
+  std::vector<Sent> unanswered_;
+  unsigned long lastSharedPut_ = 0;  // 0: the server owes no read
 };
 
 }  // namespace kit::sdl

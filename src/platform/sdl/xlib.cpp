@@ -3,6 +3,9 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
+
 namespace kit::sdl {
 namespace {
 
@@ -31,8 +34,19 @@ Xlib Load() {
   Look(library, "XSelectInput", x.selectInput);
   Look(library, "XCreateGC", x.createGc);
   Look(library, "XFreeGC", x.freeGc);
-  Look(library, "XInitImage", x.initImage);
+  Look(library, "XCreateImage", x.createImage);
   Look(library, "XPutImage", x.putImage);
+  if (void* ext = dlopen("libXext.so.6", RTLD_LAZY | RTLD_LOCAL)) {
+    Look(ext, "XShmQueryExtension", x.shmQueryExtension);
+    Look(ext, "XShmAttach", x.shmAttach);
+    Look(ext, "XShmDetach", x.shmDetach);
+    Look(ext, "XShmCreateImage", x.shmCreateImage);
+    Look(ext, "XShmPutImage", x.shmPutImage);
+    if (x.shmQueryExtension == nullptr || x.shmAttach == nullptr || x.shmDetach == nullptr ||
+        x.shmCreateImage == nullptr || x.shmPutImage == nullptr) {
+      x.shmQueryExtension = nullptr;
+    }
+  }
   if (void* randr = dlopen("libXrandr.so.2", RTLD_LAZY | RTLD_LOCAL)) {
     Look(randr, "XRRQueryExtension", x.randrQueryExtension);
     Look(randr, "XRRQueryVersion", x.randrQueryVersion);
@@ -54,7 +68,7 @@ bool IsWhole(const Xlib& x) {
          x.sync != nullptr && x.flush != nullptr && x.eventsQueued != nullptr &&
          x.setErrorHandler != nullptr && x.setIoErrorHandler != nullptr &&
          x.getGeometry != nullptr && x.getWindowAttributes != nullptr && x.selectInput != nullptr &&
-         x.createGc != nullptr && x.freeGc != nullptr && x.initImage != nullptr &&
+         x.createGc != nullptr && x.freeGc != nullptr && x.createImage != nullptr &&
          x.putImage != nullptr;
 }
 
@@ -63,7 +77,32 @@ bool WmInfoOf(SDL_Window* window, SDL_SysWMinfo& info) {
   return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
 }
 
+// Enough for every request a frame makes and the few SDL's pump lets fail.
+constexpr std::size_t kRefusalsKept = 64;
+
+struct Refusals {
+  std::array<unsigned long, kRefusalsKept> serials{};
+  std::size_t noted = 0;
+};
+
+Refusals& TheRefusals() {
+  static Refusals refusals;
+  return refusals;
+}
+
 }  // namespace
+
+void NoteRefusedRequest(unsigned long serial) {
+  Refusals& refusals = TheRefusals();
+  refusals.serials[refusals.noted++ % kRefusalsKept] = serial;
+}
+
+bool RequestRefused(unsigned long first, unsigned long last) {
+  const Refusals& refusals = TheRefusals();
+  const std::size_t kept = std::min(refusals.noted, kRefusalsKept);
+  return std::any_of(refusals.serials.begin(), refusals.serials.begin() + kept,
+                     [&](unsigned long serial) { return serial >= first && serial <= last; });
+}
 
 const Xlib* LoadedXlib() {
   static const Xlib xlib = Load();

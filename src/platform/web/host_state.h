@@ -24,7 +24,7 @@ struct HostSession {
   bool lastShowPut = true;   // the last frame changed the canvas
   Gamepads pads;             // read once a frame
   bool pausedShown = false;  // the page says the game is paused
-  bool canvasLost = true;    // nothing of this session is on the canvas yet
+  bool showWhole = true;     // nothing of this session is on the canvas yet
 };
 
 // The open session; empty before Open and after Close.

@@ -1,6 +1,6 @@
-// Showing the picture: the web host's Canvas, CanvasLostSinceLastAsked and
-// Show. The page scales the canvas itself (index.html), so a frame's damage
-// is put on it at its own size, and a frame without damage puts nothing.
+// Showing the picture: the web host's Canvas, MustShowWhole and Show. The page scales the canvas
+// itself (index.html), so a frame's damage is put on it at its own size, and a frame without damage
+// puts nothing.
 #include "platform/core/host.h"
 #include "platform/web/browser.h"
 #include "platform/web/host_state.h"
@@ -11,11 +11,11 @@ Picture Canvas() {
   return Picture{web::TheHost()->picture.data(), kPictureWidthPx, kRgbaBytes};
 }
 
-bool CanvasLostSinceLastAsked() {
+bool MustShowWhole() {
   web::HostSession& host = *web::TheHost();
-  const bool lost = host.canvasLost || browser::CanvasWasRestored();
-  host.canvasLost = false;
-  return lost;
+  const bool whole = host.showWhole || browser::CanvasWasRestored();
+  host.showWhole = false;
+  return whole;
 }
 
 bool Show(std::span<const PixelRect> damage) {

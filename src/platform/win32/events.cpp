@@ -91,7 +91,7 @@ LRESULT Handle(HostSession& host, HWND window, UINT message, WPARAM wParam, LPAR
       if (!host.minimised) {
         host.clientWidthPx = LOWORD(lParam);
         host.clientHeightPx = HIWORD(lParam);
-        host.canvasLost = true;  // the bars and the scaled picture are drawn anew
+        host.showWhole = true;  // the bars and the scaled picture are drawn anew
       }
       return 0;
     case WM_GETMINMAXINFO: {

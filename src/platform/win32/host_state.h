@@ -93,7 +93,7 @@ struct HostSession {
   std::vector<std::uint32_t> scaledBuffer;   // the picture at the client's size
   int clientWidthPx = kPictureWidthPx;
   int clientHeightPx = kPictureHeightPx;
-  bool canvasLost = true;  // see host.h's CanvasLostSinceLastAsked
+  bool showWhole = true;  // see host.h's MustShowWhole
 
   bool closed = false;
   bool focused = false;  // until Windows says the window has the keyboard

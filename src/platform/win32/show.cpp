@@ -1,4 +1,4 @@
-// Showing the picture: the Win32 host's Canvas, CanvasLostSinceLastAsked
+// Showing the picture: the Win32 host's Canvas, MustShowWhole
 // and Show, and the repaint Windows asks for (see host_state.h for the
 // buffers). A frame sends only its damage; a repaint sends everything.
 #include <windows.h>
@@ -84,8 +84,8 @@ Picture Canvas() {
   return Picture{win32::TheHost()->pictureBuffer.data(), kPictureWidthPx, kArgbWords};
 }
 
-bool CanvasLostSinceLastAsked() {
-  return std::exchange(win32::TheHost()->canvasLost, false);
+bool MustShowWhole() {
+  return std::exchange(win32::TheHost()->showWhole, false);
 }
 
 bool Show(std::span<const PixelRect> damage) {
