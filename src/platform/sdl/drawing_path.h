@@ -1,5 +1,5 @@
 // Which way the SDL host shows the picture: through an OpenGL renderer, or
-// in the window's own surface (see host_state.h).
+// in the window's own pixels (see host_state.h).
 #pragma once
 
 namespace kit::sdl {
@@ -9,10 +9,10 @@ namespace kit::sdl {
 // SDL's hints ask for an accelerated driver. Elsewhere (virtual machines,
 // remote desktops, Xvfb) OpenGL would be Mesa's software rasteriser, which
 // costs several times the CPU and memory of drawing straight into the
-// window's surface: the kit then does that, and never loads OpenGL.
+// window's pixels: the kit then does that, and never loads OpenGL.
 // An X display across a link (ssh -X, a remote X desktop) is drawn on
-// through the window surface too, GPU or not: OpenGL there is indirect and
-// slow, while the surface sends only the rectangles a frame changed.
+// that way too, GPU or not: OpenGL there is indirect and slow, while the
+// window's pixels go as only the rectangles a frame changed.
 // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION override the choice.
 // It looks at a few names only: no driver is loaded to find out.
 bool UseAcceleratedRenderer();

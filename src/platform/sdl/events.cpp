@@ -123,7 +123,7 @@ bool NeedsThePump(HostSession& host) {
   return host.pump.NeedsThePump(queued);
 }
 
-// After the events: the picture moves with the window's surface.
+// After the events: the picture moves with the window's pixels.
 bool Settle(HostSession& host) {
   if (host.sizeChanged && !FindCanvas(host)) {
     ReportFailure("cannot draw in the window (" + SdlError() + ")");
