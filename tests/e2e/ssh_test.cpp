@@ -1,14 +1,15 @@
 // The real program on the far side of a real OpenSSH's X11 forwarding, as a
 // player on a thin client runs it: an sshd of the test's own on 127.0.0.1,
 // the client on the test's Xvfb, and the game started by the server, where
-// the display is the forwarded localhost:10. The X server counts a client
-// that reaches it through ssh as remote, and refuses it MIT-SHM's requests
-// while still listing the extension; every picture must reach the window
-// anyway, and whole: at start, after a cover, on every screen.
+// the display is the forwarded localhost:10. The X server takes a client
+// whose program is named ssh for a forwarding from another machine, and
+// refuses it every request of MIT-SHM but the version's while it still
+// lists the extension; every picture must reach the window anyway, and
+// whole: at start, after a cover, on every screen.
 //
-// Beside ssh, a game in an IPC namespace of its own, as in a sandbox: its
-// shared memory is not the server's, so the server refuses the attach in
-// another way.
+// Beside ssh, a game in an IPC namespace of its own, as in a sandbox: the
+// server cannot find its shared memory, and refuses the attach with another
+// error.
 // GoogleTest before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 // clang-format off
@@ -30,19 +31,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "regions.h"
 #include "x_session.h"
 
 namespace {
 
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
-
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kBlue{0, 0, 255};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kSalmon{255, 120, 110};
 
 constexpr int kWidthPx = 640;
 constexpr int kHeightPx = 480;
@@ -82,15 +77,6 @@ const Route kRoutes[] = {
 void PrintTo(const Route& route, std::ostream* out) {
   *out << route.name;
 }
-
-// A region of the window that some text in one colour covers, at least in
-// part.
-struct Region {
-  const char* what;
-  int x0, y0, x1, y1;
-  Rgb colour;
-  int least = 20;  // pixels of the colour that show the text is there
-};
 
 const std::vector<Region> kMenu{
     {"the title", 55, 120, 600, 154, kYellow},
@@ -176,6 +162,15 @@ void WriteFile(const std::string& path, const std::string& text) {
   }
 }
 
+// A file's text, a line each.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+  }
+  return text;
+}
+
 // Runs a tool to its end; throws unless it ends with status 0.
 void Run(const std::vector<std::string>& argv) {
   Process tool(Launch{argv});
@@ -212,44 +207,40 @@ class SshServer {
   SshServer(const LockScope& scope, const std::string& dir) : dir_(dir) {
     Run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", dir + "/host_key"});
     Run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", dir + "/user_key"});
-    const int port = scope.FreeLoopbackPort();
+    const std::string port = std::to_string(scope.FreeLoopbackPort());
     WriteFile(dir + "/authorized_keys", ReadFile(dir + "/user_key.pub"));
-    WriteFile(dir + "/known_hosts",
-              "[127.0.0.1]:" + std::to_string(port) + " " + ReadFile(dir + "/host_key.pub"));
     // No PAM, whose session needs root; the files' modes are not checked,
     // since their directories lie in /tmp. The far side's xauth writes the
     // forwarded display's cookie to a file of the test's.
-    WriteFile(dir + "/sshd_config", "ListenAddress 127.0.0.1:" + std::to_string(port) +
-                                        "\n"
-                                        "HostKey " +
-                                        dir + "/host_key\n" + "AuthorizedKeysFile " + dir +
-                                        "/authorized_keys\n"
-                                        "PidFile none\n"
-                                        "UsePAM no\n"
-                                        "StrictModes no\n"
-                                        "PasswordAuthentication no\n"
-                                        "KbdInteractiveAuthentication no\n"
-                                        "PermitUserRC no\n"
-                                        "X11Forwarding yes\n"
-                                        "SetEnv XAUTHORITY=" +
-                                        dir + "/far_xauthority\n");
-    WriteFile(dir + "/ssh_config",
-              "Host game\n"
-              "  HostName 127.0.0.1\n"
-              "  Port " +
-                  std::to_string(port) + "\n  User " + UserName() +
-                  "\n"
-                  "  IdentityFile " +
-                  dir + "/user_key\n" +
-                  "  IdentitiesOnly yes\n"
-                  "  IdentityAgent none\n"
-                  "  UserKnownHostsFile " +
-                  dir + "/known_hosts\n" +
-                  "  GlobalKnownHostsFile /dev/null\n"
-                  "  StrictHostKeyChecking yes\n"
-                  "  BatchMode yes\n"
-                  "  ControlPath none\n"
-                  "  LogLevel ERROR\n");
+    WriteFile(dir + "/sshd_config", Lines({
+                                        "ListenAddress 127.0.0.1:" + port,
+                                        "HostKey " + dir + "/host_key",
+                                        "AuthorizedKeysFile " + dir + "/authorized_keys",
+                                        "PidFile none",
+                                        "UsePAM no",
+                                        "StrictModes no",
+                                        "PasswordAuthentication no",
+                                        "KbdInteractiveAuthentication no",
+                                        "PermitUserRC no",
+                                        "X11Forwarding yes",
+                                        "SetEnv XAUTHORITY=" + dir + "/far_xauthority",
+                                    }));
+    WriteFile(dir + "/known_hosts", "[127.0.0.1]:" + port + " " + ReadFile(dir + "/host_key.pub"));
+    WriteFile(dir + "/ssh_config", Lines({
+                                       "Host game",
+                                       "HostName 127.0.0.1",
+                                       "Port " + port,
+                                       "User " + UserName(),
+                                       "IdentityFile " + dir + "/user_key",
+                                       "IdentitiesOnly yes",
+                                       "IdentityAgent none",
+                                       "UserKnownHostsFile " + dir + "/known_hosts",
+                                       "GlobalKnownHostsFile /dev/null",
+                                       "StrictHostKeyChecking yes",
+                                       "BatchMode yes",
+                                       "ControlPath none",
+                                       "LogLevel ERROR",
+                                   }));
     if (access(kSshd, X_OK) != 0) {
       throw std::runtime_error(std::string("no ") + kSshd + ": install openssh-server");
     }
@@ -259,7 +250,7 @@ class SshServer {
     }
     sshd_ = std::make_unique<Process>(
         Launch{{kSshd, "-D", "-e", "-f", dir + "/sshd_config"}, {}, -1, {}, &scope});
-    const std::string listening = "Server listening on 127.0.0.1 port " + std::to_string(port);
+    const std::string listening = "Server listening on 127.0.0.1 port " + port + ".";
     const auto end = Clock::now() + kStartLimit;
     while (sshd_->Stderr().find(listening) == std::string::npos) {
       if (!sshd_->Running() || Clock::now() >= end) {
@@ -309,8 +300,13 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
     if (!window) {
       throw std::runtime_error("no local window; the game said: " + local->Stderr());
     }
-    std::vector<Rgb> menu =
-        WaitFor(*window, [](const auto& pixels) { return Shows(pixels, kMenu); });
+    // The menu stands still: two looks alike show no frame under way.
+    std::vector<Rgb> last;
+    std::vector<Rgb> menu = WaitFor(*window, [&](const std::vector<Rgb>& pixels) {
+      const bool steady = pixels == last;
+      last = pixels;
+      return steady && Shows(pixels, kMenu);
+    });
     x_.RequestClose(*window);
     if (local->WaitFor(kEndLimit) != std::optional<int>(0)) {
       throw std::runtime_error("the local game did not end: " + local->Stderr());
@@ -342,12 +338,12 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
       command += " " + Quoted(MINIGAME_BINARY);
       // The client reaches the X server through its socket file; it has
       // no cookie to give, nor does the server ask for one.
-      game_ = std::make_unique<Process>(Launch{
-          sshd_->Client(GetParam().sshOptions, command),
-          {{"DISPLAY", x_.name()}, {"XAUTHORITY", dir_ + "/xauthority"}, {"SSH_AUTH_SOCK", ""}},
-          -1,
-          {},
-          &scope_});
+      game_ = std::make_unique<Process>(
+          Launch{sshd_->Client(GetParam().sshOptions, command),
+                 {{"DISPLAY", x_.name()}, {"XAUTHORITY", dir_ + "/xauthority"}},
+                 -1,
+                 {},
+                 &scope_});
       const auto end = Clock::now() + kStartLimit;
       std::string written;
       while ((written = ReadFile(pidFile)).empty() || written.back() != '\n') {
@@ -449,18 +445,16 @@ TEST_P(RealWindowAcross, TheGameScreenMovesAtSixtyFramesAndShowsWholeAfterACover
   const std::vector<Rgb> before = x_.Capture(window);
   EXPECT_GT(Differing(first, before, kTime.x0, kTime.y0, kTime.x1, kTime.y1), 0)
       << "the time did not change";
-  for (const Region& r : kGameScreen) {
-    EXPECT_GE(CountNear(before, r.x0, r.y0, r.x1, r.y1, r.colour), r.least) << r.what;
-  }
+  ExpectDrawn(before, kGameScreen);
 
   CoverAndUncover(window);
   const std::vector<Rgb> uncovered = WaitFor(window, [&](const auto& pixels) {
     return CoverLeft(before, pixels) == 0 && Shows(pixels, kGameScreen);
   });
   EXPECT_EQ(CoverLeft(before, uncovered), 0) << "pixels of the cover left in the window";
-  for (const Region& r : kGameScreen) {
-    EXPECT_GE(CountNear(uncovered, r.x0, r.y0, r.x1, r.y1, r.colour), r.least)
-        << r.what << " after the cover";
+  {
+    SCOPED_TRACE("after the cover");
+    ExpectDrawn(uncovered, kGameScreen);
   }
   EXPECT_TRUE(game_->Running()) << game_->Stderr();
 }
