@@ -9,7 +9,8 @@
 //
 // Beside ssh, a game in an IPC namespace of its own, as in a sandbox: the
 // server cannot find its shared memory, and refuses the attach with another
-// error.
+// error. And a game here whose program is named ssh, which the server
+// refuses as it refuses ssh.
 // GoogleTest before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 // clang-format off
@@ -56,22 +57,31 @@ constexpr const char* kSshd = "/usr/sbin/sshd";
 constexpr const char* kPrivilegeSeparationDir = "/run/sshd";
 
 // How the game is started, and so how its pictures reach the X server.
+enum class Way {
+  Ssh,
+  // Here, in an IPC namespace of its own.
+  IpcNamespaceOfItsOwn,
+  // Here, its program named ssh: the X server takes it for a forwarding
+  // and refuses it as it refuses ssh, with no ssh between them.
+  NamedSsh,
+};
+
 struct Route {
   const char* name;
-  // ssh's options for the forwarding; none starts the game on this side,
-  // in an IPC namespace of its own.
-  std::vector<std::string> sshOptions;
+  Way way;
+  std::vector<std::string> sshOptions{};  // for the forwarding
 };
 
 const Route kRoutes[] = {
     // Debian's ssh trusts the far side's clients unless told not to: its -X
     // is -Y.
-    {"SshX", {"-X"}},
-    {"SshY", {"-Y"}},
+    {"SshX", Way::Ssh, {"-X"}},
+    {"SshY", Way::Ssh, {"-Y"}},
     // -X as OpenSSH itself has it: the SECURITY extension hides most
     // extensions from the far side's clients, MIT-SHM among them.
-    {"SshXUntrusted", {"-X", "-o", "ForwardX11Trusted=no"}},
-    {"IpcNamespaceOfItsOwn", {}},
+    {"SshXUntrusted", Way::Ssh, {"-X", "-o", "ForwardX11Trusted=no"}},
+    {"IpcNamespaceOfItsOwn", Way::IpcNamespaceOfItsOwn},
+    {"NamedSsh", Way::NamedSsh},
 };
 
 void PrintTo(const Route& route, std::ostream* out) {
@@ -290,8 +300,6 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
     ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
 
-  bool OverSsh() const { return !GetParam().sshOptions.empty(); }
-
   // The menu as the game shows it at start in a window here, started as
   // usual; that game has ended when this returns.
   std::vector<Rgb> LocalMenu() {
@@ -317,50 +325,9 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
   // Starts the game by the route, and waits for its window to be mapped,
   // whatever it shows; the window then has the keyboard.
   Window Start() {
-    std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", runtime_},
-                                           {"SDL_VIDEODRIVER", "x11"}};
-    pid_t pid = -1;
-    if (OverSsh()) {
-      sshd_ = std::make_unique<SshServer>(scope_, dir_);
-      // The far side's session has sshd's environment, not the test's:
-      // what the game needs is said on its command line, the sanitizers'
-      // settings with it.
-      for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) {
-          env.emplace(name, value);
-        }
-      }
-      const std::string pidFile = dir_ + "/game_pid";
-      std::string command = "echo $$ > " + Quoted(pidFile) + " && exec env";
-      for (const auto& [name, value] : env) {
-        command += " " + Quoted(name + "=" + value);
-      }
-      command += " " + Quoted(MINIGAME_BINARY);
-      // The client reaches the X server through its socket file; it has
-      // no cookie to give, nor does the server ask for one.
-      game_ = std::make_unique<Process>(
-          Launch{sshd_->Client(GetParam().sshOptions, command),
-                 {{"DISPLAY", x_.name()}, {"XAUTHORITY", dir_ + "/xauthority"}},
-                 -1,
-                 {},
-                 &scope_});
-      const auto end = Clock::now() + kStartLimit;
-      std::string written;
-      while ((written = ReadFile(pidFile)).empty() || written.back() != '\n') {
-        if (!game_->Running() || Clock::now() >= end) {
-          ADD_FAILURE() << "the far side did not start the game; ssh said: " << game_->Stderr()
-                        << "\nsshd said: " << sshd_->Log();
-          return 0;
-        }
-        std::this_thread::sleep_for(kLookInterval);
-      }
-      pid = std::stoi(written);
-    } else {
-      // unshare puts the game in the namespace and becomes it.
-      env.emplace("DISPLAY", x_.name());
-      game_ = std::make_unique<Process>(Launch{
-          {"unshare", "--map-current-user", "--ipc", MINIGAME_BINARY}, env, -1, {}, &scope_});
-      pid = game_->pid();
+    const pid_t pid = GetParam().way == Way::Ssh ? StartOverSsh() : StartHere();
+    if (pid < 0) {
+      return 0;
     }
     const auto window = x_.WaitForMappedWindow("DxLib", pid, kStartLimit);
     if (!window) {
@@ -369,6 +336,69 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
     }
     x_.Focus(*window);
     return *window;
+  }
+
+  // What the game's environment must hold wherever it runs.
+  std::map<std::string, std::string> GameEnvironment() const {
+    return {{"XDG_RUNTIME_DIR", runtime_}, {"SDL_VIDEODRIVER", "x11"}};
+  }
+
+  // The game's process id on the far side, or -1 when it did not start.
+  pid_t StartOverSsh() {
+    sshd_ = std::make_unique<SshServer>(scope_, dir_);
+    // The far side's session has sshd's environment, not the test's: what
+    // the game needs is said on its command line, the sanitizers' settings
+    // with it.
+    std::map<std::string, std::string> env = GameEnvironment();
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) {
+        env.emplace(name, value);
+      }
+    }
+    const std::string pidFile = dir_ + "/game_pid";
+    std::string command = "echo $$ > " + Quoted(pidFile) + " && exec env";
+    for (const auto& [name, value] : env) {
+      command += " " + Quoted(name + "=" + value);
+    }
+    command += " " + Quoted(MINIGAME_BINARY);
+    // The client reaches the X server through its socket file; it has no
+    // cookie to give, nor does the server ask for one.
+    game_ = std::make_unique<Process>(
+        Launch{sshd_->Client(GetParam().sshOptions, command),
+               {{"DISPLAY", x_.name()}, {"XAUTHORITY", dir_ + "/xauthority"}},
+               -1,
+               {},
+               &scope_});
+    const auto end = Clock::now() + kStartLimit;
+    std::string written;
+    while ((written = ReadFile(pidFile)).empty() || written.back() != '\n') {
+      if (!game_->Running() || Clock::now() >= end) {
+        ADD_FAILURE() << "the far side did not start the game; ssh said: " << game_->Stderr()
+                      << "\nsshd said: " << sshd_->Log();
+        return -1;
+      }
+      std::this_thread::sleep_for(kLookInterval);
+    }
+    return std::stoi(written);
+  }
+
+  // The game's process id, or -1 when it did not start.
+  pid_t StartHere() {
+    std::vector<std::string> argv{MINIGAME_BINARY};
+    if (GetParam().way == Way::IpcNamespaceOfItsOwn) {
+      // unshare puts the game in the namespace and becomes it.
+      argv.insert(argv.begin(), {"unshare", "--map-current-user", "--ipc"});
+    } else {
+      argv[0] = dir_ + "/ssh";
+      if (symlink(MINIGAME_BINARY, argv[0].c_str()) != 0) {
+        ADD_FAILURE() << "cannot link " << argv[0] << ": " << std::strerror(errno);
+        return -1;
+      }
+    }
+    std::map<std::string, std::string> env = GameEnvironment();
+    env.emplace("DISPLAY", x_.name());
+    game_ = std::make_unique<Process>(Launch{argv, env, -1, {}, &scope_});
+    return game_->pid();
   }
 
   // The window's pixels once shown holds of them, or once the frames'
