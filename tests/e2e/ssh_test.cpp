@@ -386,8 +386,13 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
   pid_t StartHere() {
     std::vector<std::string> argv{MINIGAME_BINARY};
     if (GetParam().way == Way::IpcNamespaceOfItsOwn) {
-      // unshare puts the game in the namespace and becomes it.
-      argv.insert(argv.begin(), {"unshare", "--map-current-user", "--ipc"});
+      // unshare puts the game in the namespace and becomes it. Root makes
+      // the namespace directly; any other user first makes a user
+      // namespace in which it is itself.
+      argv.insert(argv.begin(), {"unshare", "--ipc"});
+      if (geteuid() != 0) {
+        argv.insert(argv.begin() + 1, "--map-current-user");
+      }
     } else {
       argv[0] = dir_ + "/ssh";
       if (symlink(MINIGAME_BINARY, argv[0].c_str()) != 0) {
