@@ -2,10 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +131,52 @@ LockScope::LockScope() {
 LockScope::~LockScope() {
   kill(holder_, SIGKILL);
   waitpid(holder_, nullptr, 0);
+}
+
+int LockScope::FreeLoopbackPort() const {
+  int answer[2];
+  if (pipe2(answer, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  // A child joins the scope: the test itself stays where it is.
+  const pid_t child = fork();
+  if (child < 0) {
+    throw std::runtime_error("fork");
+  }
+  if (child == 0) {
+    close(answer[0]);
+    int port = -1;
+    ifreq loopback{};
+    std::strncpy(loopback.ifr_name, "lo", sizeof loopback.ifr_name - 1);
+    const int control = JoinScope(holder_) ? socket(AF_INET, SOCK_DGRAM, 0) : -1;
+    if (control >= 0 && ioctl(control, SIOCGIFFLAGS, &loopback) == 0) {
+      loopback.ifr_flags |= IFF_UP;
+      const int listener =
+          ioctl(control, SIOCSIFFLAGS, &loopback) == 0 ? socket(AF_INET, SOCK_STREAM, 0) : -1;
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t length = sizeof address;
+      if (listener >= 0 &&
+          bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+          getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+      }
+    }
+    const int error = errno;
+    const int told[2] = {port, error};
+    _exit(write(answer[1], told, sizeof told) == sizeof told ? 0 : 1);
+  }
+  close(answer[1]);
+  int told[2] = {-1, 0};
+  const bool heard = read(answer[0], told, sizeof told) == sizeof told;
+  close(answer[0]);
+  waitpid(child, nullptr, 0);
+  if (!heard || told[0] < 0) {
+    throw std::runtime_error(std::string("cannot find a free port on the scope's loopback: ") +
+                             std::strerror(told[1]));
+  }
+  return told[0];
 }
 
 std::string MakePrivateDirectory() {

@@ -28,6 +28,12 @@ class LockScope {
 
   // A process living in the scope, whose namespaces a new process joins.
   pid_t holder() const { return holder_; }
+  // A TCP port on 127.0.0.1 in the scope that no socket holds, for a server
+  // that the test's processes in the scope reach there. The scope's loopback
+  // interface, down in a new network namespace, is brought up first. Only the
+  // test's own processes live in the scope, so none takes the port before
+  // the server does.
+  int FreeLoopbackPort() const;
 
  private:
   pid_t holder_ = -1;

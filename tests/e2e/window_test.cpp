@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "regions.h"
 #include "x_session.h"
 
 namespace {
@@ -19,38 +20,11 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kBlue{0, 0, 255};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kMagenta{255, 0, 255};
-constexpr Rgb kSalmon{255, 120, 110};
-
 // How long a game may take to open its window, and to end once asked to.
 constexpr auto kStartLimit = 10s;
 constexpr auto kEndLimit = 5s;
 // How often a test looks at the window while it waits for a picture.
 constexpr auto kLookInterval = 5ms;
-
-// A region of the window that some text in one colour covers, at least in
-// part: a change of font version moves a glyph's pixels, not its place.
-struct Region {
-  const char* what;
-  int x0, y0, x1, y1;
-  Rgb colour;
-  int least = 20;  // pixels of the colour that show the text is there
-};
-
-void ExpectDrawn(const std::vector<Rgb>& pixels, const std::vector<Region>& regions) {
-  for (const Region& r : regions) {
-    EXPECT_GE(CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour), r.least) << r.what;
-  }
-}
-
-void ExpectNotDrawn(const std::vector<Rgb>& pixels, const Region& r) {
-  EXPECT_EQ(CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour), 0) << r.what;
-}
 
 const Region kCursorOnGame{"⇒ beside ゲーム", 350, 300, 370, 320, kGreen};
 const Region kCursorOnTutorial{"⇒ beside チュートリアル", 350, 330, 370, 350, kGreen};

@@ -180,6 +180,21 @@ std::vector<Window> XServer::WindowsTitled(const std::string& title) {
 std::optional<Window> XServer::WaitForWindow(const std::string& title, pid_t pid,
                                              std::chrono::milliseconds limit) {
   const auto end = Clock::now() + limit;
+  const std::optional<Window> window = WaitForMappedWindow(title, pid, limit);
+  if (!window) {
+    return std::nullopt;
+  }
+  WaitForFirstFrame(*window, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::max<Clock::duration>(end - Clock::now(), kFramesLimit)));
+  if (Attributes(*window).map_state != IsViewable) {
+    throw std::runtime_error("the game's window " + Hex(*window) + " was unmapped");
+  }
+  return window;
+}
+
+std::optional<Window> XServer::WaitForMappedWindow(const std::string& title, pid_t pid,
+                                                   std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
   while (Clock::now() < end) {
     for (const Window window : WindowsTitled(title)) {
@@ -215,11 +230,6 @@ std::optional<Window> XServer::WaitForWindow(const std::string& title, pid_t pid
       }
       // From here on this is the game's window: it must stay.
       Watch(window);
-      WaitForFirstFrame(window, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::max<Clock::duration>(end - Clock::now(), kFramesLimit)));
-      if (Attributes(window).map_state != IsViewable) {
-        throw std::runtime_error("the game's window " + Hex(window) + " was unmapped");
-      }
       return window;
     }
     std::this_thread::sleep_for(kWindowPollInterval);

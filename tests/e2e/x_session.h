@@ -72,6 +72,10 @@ class XServer {
   // destroyed meanwhile: a game's window keeps its id for the game's life.
   std::optional<Window> WaitForWindow(const std::string& title, pid_t pid,
                                       std::chrono::milliseconds limit);
+  // The same without waiting for a frame: the window found, mapped, is
+  // watched from then on, whatever it shows.
+  std::optional<Window> WaitForMappedWindow(const std::string& title, pid_t pid,
+                                            std::chrono::milliseconds limit);
 
   // The frames a window has shown since WaitForWindow found it: the X
   // server's time (milliseconds) of each. A frame sends only what changed,
