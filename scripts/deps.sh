@@ -54,9 +54,10 @@ install_missing() {
 # rasterised then; so are rsvg-convert and zlib, which draw the window's icon.
 GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic librsvg2-bin
   zlib1g-dev)
-# What the tests need beyond that.
+# What the tests need beyond that; gettext checks the translations as a
+# translator's tools read them (msgfmt --check).
 TEST_PACKAGES=(libgtest-dev pkg-config xvfb x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
-  librsvg2-bin desktop-file-utils appstream valgrind mandoc)
+  librsvg2-bin desktop-file-utils appstream valgrind mandoc gettext)
 # What building and checking the Debian package needs beyond its own
 # Build-Depends (which scripts/test-deb.sh installs from debian/control).
 DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian autopkgtest)
