@@ -104,17 +104,25 @@ std::optional<Box> InkOf(int sizePx, int x, int y, std::string_view text) {
   return box;
 }
 
-// The ink of each text of a look, in order, at the size set before it.
-std::vector<std::optional<Box>> InkOfTexts(const Look& look) {
-  std::vector<std::optional<Box>> boxes;
+// Calls draw with each text of a look, in order, and the size set before it.
+void ForEachText(const Look& look,
+                 const std::function<void(const recording::Call& text, int sizePx)>& draw) {
   int sizePx = 0;
   for (const recording::Call& call : look.calls) {
     if (IsText(call)) {
-      boxes.push_back(InkOf(sizePx, call.args.at(0), call.args.at(1), call.text));
+      draw(call, sizePx);
     } else {
       sizePx = call.args.at(0);
     }
   }
+}
+
+// The ink of each text of a look, in order.
+std::vector<std::optional<Box>> InkOfTexts(const Look& look) {
+  std::vector<std::optional<Box>> boxes;
+  ForEachText(look, [&](const recording::Call& call, int sizePx) {
+    boxes.push_back(InkOf(sizePx, call.args.at(0), call.args.at(1), call.text));
+  });
   return boxes;
 }
 
@@ -135,12 +143,7 @@ TEST(Texts, TheAtlasHasEveryCharacterTheScreensDrawInEveryLanguageAtItsSize) {
   for (const kit::Translation* language : EveryLanguage()) {
     SCOPED_TRACE(NameOf(language));
     for (const Look& look : DrawEveryScreen(language)) {
-      int sizePx = 0;
-      for (const recording::Call& call : look.calls) {
-        if (!IsText(call)) {
-          sizePx = call.args.at(0);
-          continue;
-        }
+      ForEachText(look, [&](const recording::Call& call, int sizePx) {
         ++texts;
         for (std::string_view rest = call.text; !rest.empty();) {
           const char32_t c = kit::PopCodePoint(rest);
@@ -148,7 +151,7 @@ TEST(Texts, TheAtlasHasEveryCharacterTheScreensDrawInEveryLanguageAtItsSize) {
               << "U+" << std::hex << static_cast<unsigned>(c) << std::dec << " at " << sizePx
               << " px in " << call.text;
         }
-      }
+      });
     }
   }
   EXPECT_GT(texts, 60);
@@ -291,15 +294,10 @@ std::string PotText() {
          "\"Content-Transfer-Encoding: 8bit\\n\"\n";
   std::set<std::string> listed;
   for (const Look& look : DrawEveryScreen(nullptr)) {
-    int sizePx = 0;
-    for (const recording::Call& call : look.calls) {
-      if (!IsText(call)) {
-        sizePx = call.args.at(0);
-        continue;
-      }
+    ForEachText(look, [&](const recording::Call& call, int sizePx) {
       const std::string text = AskedFor(call);
       if (!kit::NeedsTranslation(text) || !listed.insert(text).second) {
-        continue;
+        return;
       }
       pot << "\n#. " << look.screen << ": " << sizePx << " px at (" << call.args.at(0) << ", "
           << call.args.at(1) << ").\n";
@@ -307,7 +305,7 @@ std::string PotText() {
         pot << "#, c-format\n";
       }
       pot << "msgid " << PoString(text) << "\nmsgstr \"\"\n";
-    }
+    });
   }
   return pot.str();
 }
