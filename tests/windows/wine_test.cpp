@@ -307,9 +307,9 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
 // status 2, before any window.
 TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguage) {
   const std::string linux = e2e::MakePrivateDirectory();
-  e2e::Process snapshot(e2e::Launch{{MINIGAME_SNAPSHOT, "--language", "en", FRAMES_KEYS, linux,
-                                     "menu@1"},
-                                    {{"SDL_VIDEODRIVER", "offscreen"}}});
+  e2e::Process snapshot(
+      e2e::Launch{{MINIGAME_SNAPSHOT, "--language", "en", FRAMES_KEYS, linux, "menu@1"},
+                  {{"SDL_VIDEODRIVER", "offscreen"}}});
   ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
   const std::vector<Rgb> expected = ReadBmp(linux + "/menu.bmp");
   ASSERT_FALSE(expected.empty());
