@@ -55,9 +55,11 @@ install_missing() {
 GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic librsvg2-bin
   zlib1g-dev)
 # What the tests need beyond that. OpenSSH's server and client and xauth
-# run the game through a real ssh -X onto a test's X server.
+# run the game through a real ssh -X onto a test's X server; gettext checks
+# the translations as a translator's tools read them (msgfmt --check).
 TEST_PACKAGES=(libgtest-dev pkg-config xvfb x11-xserver-utils libx11-dev libxtst-dev libxdamage-dev
-  librsvg2-bin desktop-file-utils appstream valgrind mandoc openssh-server openssh-client xauth)
+  librsvg2-bin desktop-file-utils appstream valgrind mandoc openssh-server openssh-client xauth
+  gettext)
 # What building and checking the Debian package needs beyond its own
 # Build-Depends (which scripts/test-deb.sh installs from debian/control).
 DEB_PACKAGES=(build-essential dpkg-dev debhelper lintian autopkgtest)

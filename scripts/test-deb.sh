@@ -67,15 +67,18 @@ for file in /usr/games/minigame /usr/share/man/man6/minigame.6.gz \
 done
 [ "$status" -eq 0 ] || exit 1
 
-# The desktop's menu starts the game by its entry's Exec, looked up in the
-# PATH of a user's login session, which has /usr/games on Debian.
-exec_line="$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")"
-command="${exec_line%% *}"
-started="$("${AS_ROOT[@]}" runuser -l nobody -s /bin/sh -c "command -v '$command'" 2> /dev/null)" ||
-  { echo "a user's PATH does not find Exec=$exec_line"; exit 1; }
-if [ "$started" != /usr/games/minigame ]; then
-  echo "Exec=$exec_line starts $started, not the package's /usr/games/minigame"
-  exit 1
-fi
+# The desktop's menu starts the game by its entry's Exec, and by each of its
+# actions' ("Play in English"), looked up in the PATH of a user's login
+# session, which has /usr/games on Debian.
+while read -r exec_line; do
+  command="${exec_line%% *}"
+  started="$("${AS_ROOT[@]}" runuser -l nobody -s /bin/sh -c "command -v '$command'" 2> /dev/null)" ||
+    { echo "a user's PATH does not find Exec=$exec_line"; exit 1; }
+  if [ "$started" != /usr/games/minigame ]; then
+    echo "Exec=$exec_line starts $started, not the package's /usr/games/minigame"
+    exit 1
+  fi
+done < <(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
+exec_line="$(sed -n '0,/^Exec=/s/^Exec=//p' "/usr/share/applications/$id.desktop")"
 echo "Starting $started, as the desktop entry's Exec=$exec_line finds it"
 MINIGAME_UNDER_TEST="$started" "$tests/installed_tests"

@@ -34,21 +34,23 @@ install_missing "${GAME_PACKAGES[@]}" "${WEB_PACKAGES[@]}" librsvg2-bin
 # Debian's place, which another node on the PATH does not look in.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# The glyphs: rasterised natively from the font, by the tool the desktop
-# build runs too.
+# The translation tables and the glyphs, made natively by the tools the
+# desktop build runs too; each copy rewritten only when it changed, so that
+# the web build is not redone.
 native="$root/build/h-web/native"
 cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF \
   -DMINIGAME_WERROR="$werror" > /dev/null
-cmake --build "$native" -j 2 --target minigame-atlas
-# The font the native build found (IPAGothic, whose licence ships below).
-font="$(sed -n 's/^MINIGAME_FONT_FILE:FILEPATH=//p' "$native/CMakeCache.txt")"
-atlas="$root/build/h-web/glyph_atlas.cpp"
-"$native/minigame-atlas" "$font" "$atlas.new"
-# Rewritten only when it changed, so that the web build is not redone.
-if cmp -s "$atlas.new" "$atlas"; then rm "$atlas.new"; else mv "$atlas.new" "$atlas"; fi
+cmake --build "$native" -j 2 --target minigame-texts
+for made in translations_data glyph_atlas_data; do
+  if ! cmp -s "$native/$made.cpp" "$root/build/h-web/$made.cpp"; then
+    cp "$native/$made.cpp" "$root/build/h-web/$made.cpp"
+  fi
+done
 
 wasm="$root/build/h-web/wasm"
-emcmake cmake -S "$root" -B "$wasm" -DCMAKE_BUILD_TYPE=Release -DMINIGAME_GLYPH_ATLAS="$atlas" \
+emcmake cmake -S "$root" -B "$wasm" -DCMAKE_BUILD_TYPE=Release \
+  -DMINIGAME_TRANSLATIONS="$root/build/h-web/translations_data.cpp" \
+  -DMINIGAME_GLYPH_ATLAS="$root/build/h-web/glyph_atlas_data.cpp" \
   -DMINIGAME_WERROR="$werror" > /dev/null
 cmake --build "$wasm" -j 2 --target minigame-site
 

@@ -17,18 +17,23 @@ done
 
 install_missing "${GAME_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
-# The glyphs: rasterised natively from the font, as every build's are.
+# The translation tables and the glyphs, made natively as every build's
+# are; each copy rewritten only when it changed, so that the Windows build
+# is not redone.
 native="$root/build/h-windows/native"
 configure_release "$native" -DMINIGAME_WERROR="$werror" > /dev/null
-cmake --build "$native" -j 2 --target minigame-atlas
-atlas="$root/build/h-windows/glyph_atlas.cpp"
-"$native/minigame-atlas" /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$atlas.new"
-# Rewritten only when it changed, so that the Windows build is not redone.
-if cmp -s "$atlas.new" "$atlas"; then rm "$atlas.new"; else mv "$atlas.new" "$atlas"; fi
+cmake --build "$native" -j 2 --target minigame-texts
+for made in translations_data glyph_atlas_data; do
+  if ! cmp -s "$native/$made.cpp" "$root/build/h-windows/$made.cpp"; then
+    cp "$native/$made.cpp" "$root/build/h-windows/$made.cpp"
+  fi
+done
 
 cross="$root/build/h-windows/cross"
 cmake -S "$root" -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$root/src/platform/win32/toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF -DMINIGAME_GLYPH_ATLAS="$atlas" \
+  -DCMAKE_BUILD_TYPE=Release -DMINIGAME_TESTS=OFF \
+  -DMINIGAME_TRANSLATIONS="$root/build/h-windows/translations_data.cpp" \
+  -DMINIGAME_GLYPH_ATLAS="$root/build/h-windows/glyph_atlas_data.cpp" \
   -DMINIGAME_WERROR="$werror" > /dev/null
 cmake --build "$cross" -j 2 --target minigame minigame_font_licence
 

@@ -23,18 +23,30 @@ struct Case {
 TEST(SnapshotRequest, ReadsTheSeedTheDirectoryAndThePicturesOrSaysWhatIsWrong) {
   const keyscript::SnapshotTool withDir{"shot", "OUT_DIR"};
   const keyscript::SnapshotTool withoutDir{"web-shot"};
-  const std::string usageWithDir = "usage: shot [--seed N] KEYS OUT_DIR NAME@FRAME...\n";
-  const std::string usageWithoutDir = "usage: web-shot [--seed N] KEYS NAME@FRAME...\n";
+  const std::string usageWithDir =
+      "usage: shot [--seed N] [--language LANG] KEYS OUT_DIR NAME@FRAME...\n";
+  const std::string usageWithoutDir =
+      "usage: web-shot [--seed N] [--language LANG] KEYS NAME@FRAME...\n";
   const Case cases[] = {
       {"seed, directory and two pictures",
        withDir,
        {"--seed", "7", kKeys, "out", "menu@20", "game@80"},
-       keyscript::SnapshotRequest{7, {}, "out", {{20, "menu"}, {80, "game"}}},
+       keyscript::SnapshotRequest{7, "ja", {}, "out", {{20, "menu"}, {80, "game"}}},
        ""},
+      {"a language, then a seed",
+       withDir,
+       {"--language", "en", "--seed", "3", kKeys, "out", "menu@20"},
+       keyscript::SnapshotRequest{3, "en", {}, "out", {{20, "menu"}}},
+       ""},
+      {"a language the program has not",
+       withoutDir,
+       {"--language", "xx", kKeys, "menu@0"},
+       std::nullopt,
+       "web-shot: no language xx\n"},
       {"no seed, no directory",
        withoutDir,
        {kKeys, "menu@0"},
-       keyscript::SnapshotRequest{1, {}, "", {{0, "menu"}}},
+       keyscript::SnapshotRequest{1, "ja", {}, "", {{0, "menu"}}},
        ""},
       {"no picture", withDir, {kKeys, "out"}, std::nullopt, usageWithDir},
       {"a picture without a name", withoutDir, {kKeys, "@5"}, std::nullopt, usageWithoutDir},
@@ -60,6 +72,7 @@ TEST(SnapshotRequest, ReadsTheSeedTheDirectoryAndThePicturesOrSaysWhatIsWrong) {
     ASSERT_EQ(request.has_value(), c.request.has_value());
     if (request) {
       EXPECT_EQ(request->seed, c.request->seed);
+      EXPECT_EQ(request->language, c.request->language);
       EXPECT_EQ(request->outDir, c.request->outDir);
       EXPECT_EQ(request->pictures, c.request->pictures);
       EXPECT_FALSE(request->script.empty()) << "the key script was read";

@@ -1,10 +1,17 @@
 // Writes the glyph atlas as a C++ source: every character of the game's
-// list at every size the game draws, rasterised by SDL_ttf from the font
-// file without anti-aliasing, its ink kept as runs along its rows, and laid out as SDL_ttf lays out
-// a string without kerning. Run when the program is built; the running game draws from what it
-// wrote and needs no font.
+// texts and of their translations at every size the game draws, rasterised
+// by SDL_ttf from the font file without anti-aliasing, its ink kept as runs
+// along its rows, and laid out as SDL_ttf lays out a string without kerning.
+// Run when the program is built; the running game draws from what it wrote
+// and needs no font.
 //
-//   minigame-atlas FONT_FILE OUT.cpp
+//   minigame-atlas FONT_FILE OUT.cpp GAME_SOURCE...
+//
+// The characters are those of every string literal of the game's sources
+// (the texts as the game draws them in Japanese, and the symbols), those of
+// every translation compiled into this tool (platform/core/translation.h),
+// and printable ASCII, which holds the digits and minus sign that the
+// formats print and the letters of any Latin text.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -14,11 +21,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/core/translation.h"
 #include "platform/core/utf8.h"
-#include "shared/characters.h"
+#include "shared/font_sizes.h"
 
 namespace {
 
@@ -52,6 +61,9 @@ struct Run {
 
 // The largest value a run's fields hold (see AtlasRun).
 constexpr int kLargestRunField = 255;
+
+constexpr char32_t kFirstPrintableAscii = U' ';
+constexpr char32_t kLastPrintableAscii = U'~';
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "minigame-atlas: %s\n", why.c_str());
@@ -163,12 +175,71 @@ bool Write(const std::string& path, const std::string& fontFile, const std::vect
   return static_cast<bool>(out);
 }
 
+void AddCharacters(std::string_view text, std::set<char32_t>& characters) {
+  while (!text.empty()) {
+    characters.insert(kit::PopCodePoint(text));
+  }
+}
+
+// Adds the characters of every string literal of a C++ source; comments and
+// character literals are passed over. An escape stands for the character
+// after its backslash, which the game's texts never need.
+void AddCharactersOfLiterals(std::string_view source, std::set<char32_t>& characters) {
+  std::string literal;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source.substr(i, 2) == "//") {
+      i = std::min(source.find('\n', i), source.size());
+    } else if (source.substr(i, 2) == "/*") {
+      i = std::min(source.find("*/", i + 2), source.size()) + 1;
+    } else if (source[i] == '"' || source[i] == '\'') {
+      const char quote = source[i];
+      literal.clear();
+      for (++i; i < source.size() && source[i] != quote; ++i) {
+        if (source[i] == '\\' && i + 1 < source.size()) {
+          ++i;
+        }
+        literal += source[i];
+      }
+      if (quote == '"') {
+        AddCharacters(literal, characters);
+      }
+    }
+  }
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (!file) {
+    return std::nullopt;
+  }
+  return text.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: minigame-atlas FONT_FILE OUT.cpp\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: minigame-atlas FONT_FILE OUT.cpp GAME_SOURCE...\n");
     return 2;
+  }
+  std::set<char32_t> characters;
+  for (char32_t c = kFirstPrintableAscii; c <= kLastPrintableAscii; ++c) {
+    characters.insert(c);
+  }
+  for (int i = 3; i < argc; ++i) {
+    const std::optional<std::string> source = ReadFile(argv[i]);
+    if (!source) {
+      return Fail(std::string("cannot read ") + argv[i]);
+    }
+    AddCharactersOfLiterals(*source, characters);
+  }
+  for (const kit::Translation& translation : kit::Translations()) {
+    for (const kit::TranslatedText& text : translation.texts) {
+      AddCharacters(text.original, characters);
+      AddCharacters(text.translated, characters);
+    }
   }
   const std::string fontFile = argv[1];
   if (TTF_Init() != 0) {
@@ -180,10 +251,6 @@ int main(int argc, char** argv) {
   }
   TTF_SetFontKerning(font, 0);
 
-  std::set<char32_t> characters;
-  for (std::string_view rest = kGameCharacters; !rest.empty();) {
-    characters.insert(kit::PopCodePoint(rest));
-  }
   // In order, so that the entries are sorted by size, then code point.
   const std::set<int> sizes(kGameFontSizesPx.begin(), kGameFontSizesPx.end());
   std::vector<Entry> entries;

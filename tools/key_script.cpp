@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/core/translation.h"
 #include "platform/game_kit.h"
 
 namespace keyscript {
@@ -70,15 +71,26 @@ std::optional<SnapshotRequest> ReadSnapshotRequest(const SnapshotTool& tool, int
                                                    char** argv) {
   const bool withDir = tool.dir != nullptr;
   const auto usage = [&]() -> std::optional<SnapshotRequest> {
-    std::fprintf(stderr, "usage: %s [--seed N] KEYS %s%sNAME@FRAME...\n", tool.name,
-                 withDir ? tool.dir : "", withDir ? " " : "");
+    std::fprintf(stderr, "usage: %s [--seed N] [--language LANG] KEYS %s%sNAME@FRAME...\n",
+                 tool.name, withDir ? tool.dir : "", withDir ? " " : "");
     return std::nullopt;
   };
   SnapshotRequest request;
   int next = 1;
-  if (argc > 2 && std::string(argv[1]) == "--seed") {
-    request.seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
-    next = 3;
+  for (; next + 1 < argc; next += 2) {
+    const std::string option = argv[next];
+    if (option == "--seed") {
+      request.seed = static_cast<unsigned>(std::strtoul(argv[next + 1], nullptr, 10));
+    } else if (option == "--language") {
+      request.language = argv[next + 1];
+      if (request.language != kit::kGameLanguage &&
+          kit::FindTranslation(request.language) == nullptr) {
+        std::fprintf(stderr, "%s: no language %s\n", tool.name, request.language.c_str());
+        return std::nullopt;
+      }
+    } else {
+      break;
+    }
   }
   if (argc - next < (withDir ? 3 : 2)) {
     return usage();

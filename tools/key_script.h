@@ -23,8 +23,9 @@ std::optional<KeyChanges> Read(const std::string& path, std::string* error);
 // The keys down in the given frame.
 std::vector<int> KeysAt(const KeyChanges& changes, int frame);
 
-// The command line every snapshot tool reads, [--seed N] KEYS [DIR]
-// NAME@FRAME..., where DIR is there for the tools that write files.
+// The command line every snapshot tool reads, [--seed N] [--language LANG]
+// KEYS [DIR] NAME@FRAME..., where DIR is there for the tools that write
+// files and LANG is one of the program's languages (kit::SetLanguage).
 struct SnapshotTool {
   const char* name;           // as it names itself in its messages
   const char* dir = nullptr;  // what its usage calls DIR; none for a tool without one
@@ -33,6 +34,7 @@ struct SnapshotTool {
 // What a snapshot tool is asked for.
 struct SnapshotRequest {
   unsigned seed = 1;
+  std::string language = "ja";
   KeyChanges script;
   std::string outDir;                   // where the tool writes files
   std::map<int, std::string> pictures;  // frame -> name, at least one

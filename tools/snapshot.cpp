@@ -2,11 +2,12 @@
 // SDL kit, driven by a key script instead of a player, without waiting for
 // the display between frames.
 //
-//   minigame-snapshot [--seed N] KEYS OUT_DIR NAME@FRAME...
+//   minigame-snapshot [--seed N] [--language LANG] KEYS OUT_DIR NAME@FRAME...
 //
 // writes OUT_DIR/NAME.bmp with the window as it is shown at the end of
-// FRAME (frame 0 is the first). The random numbers come from the seed (1
-// unless given), so the same script gives the same pictures.
+// FRAME (frame 0 is the first), in the language given (Japanese unless
+// given). The random numbers come from the seed (1 unless given), so the
+// same script gives the same pictures.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   kit::FixRandomSeed(seed);
+  kit::SetLanguage(request->language);
   kit::SetPacing(false);
   // A lock of its own, so that a game being played does not stop it.
   kit::SetInstanceLockName("minigame-snapshot-" + std::to_string(getpid()));

@@ -4,7 +4,7 @@
 // Built only into the test page; the shipped page has no way to fix the
 // seed or feed keys.
 //
-//   Module.arguments = [--seed N] KEYS NAME@FRAME...
+//   Module.arguments = [--seed N] [--language LANG] KEYS NAME@FRAME...
 //
 // (KEYS a file in the page's memory file system) keeps the canvas as it is
 // shown at the end of FRAME in Module.shownFrames[NAME], and sets
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   const int lastFrame = pictures.rbegin()->first;
 
   kit::FixRandomSeed(seed);
+  kit::SetLanguage(request->language);
   kit::SetPacing(false);
   kit::SetFrameHooks({
       .beforeEvents =

@@ -3,7 +3,7 @@
 // driven by a key script instead of a player, without waiting between
 // frames.
 //
-//   minigame-frames [--seed N] KEYS DIR NAME@FRAME...
+//   minigame-frames [--seed N] [--language LANG] KEYS DIR NAME@FRAME...
 //
 // Once FRAME (frame 0 is the first) is in the window, it writes the file
 // DIR/NAME.shown and waits, the window as it is, until that file is gone;
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = request->outDir;
 
   kit::FixRandomSeed(request->seed);
+  kit::SetLanguage(request->language);
   kit::SetPacing(false);
   // A lock of its own, so that a game being played does not stop it.
   kit::SetInstanceLockName("minigame-frames");

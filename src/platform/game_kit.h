@@ -125,14 +125,18 @@ unsigned int GetColor(int red, int green, int blue);
 
 // Draws UTF-8 text with the top-left corner of its first glyph's cell at
 // (x, y), in the given colour and the current font size, without
-// anti-aliasing. The edge colour has no effect on the default font. The
-// glyphs are those the game draws (shared/characters.h) at its sizes,
-// rasterised when the program was built; any other character, or any other
-// size, draws nothing and takes no room. 0 on success.
+// anti-aliasing. The edge colour has no effect on the default font. In a
+// language other than Japanese, the game's own, the text's translation is
+// drawn in its place, where the language has one. The glyphs are those of
+// the game's texts and their translations at the sizes of
+// shared/font_sizes.h, rasterised when the program was built; any other
+// character, or any other size, draws nothing and takes no room. 0 on
+// success.
 int DrawString(int x, int y, const char* text, unsigned int color, unsigned int edgeColor = 0);
 
 // Formats by the printf rules of the standard library into a bounded buffer
-// (a longer result is cut off) and draws the result as DrawString does.
+// (a longer result is cut off) and draws the result as DrawString does. The
+// format is what is translated, the result is drawn as it comes.
 int DrawFormatString(int x, int y, unsigned int color, const char* format, ...)
     KIT_PRINTF_FORMAT(4, 5);
 

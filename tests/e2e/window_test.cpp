@@ -58,12 +58,12 @@ class RealWindow : public ::testing::Test {
 
   // Starts the game once the last one has ended, and waits for its window
   // to show its first frames; the window then has the keyboard.
-  Window Start(std::vector<int> closedStreams = {}) {
+  Window Start(std::vector<int> closedStreams = {}, const std::vector<std::string>& options = {}) {
     if (game_ && !game_->WaitFor(kEndLimit)) {
       ADD_FAILURE() << "the last game is still running";
       return 0;
     }
-    game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_, {}, std::move(closedStreams));
+    game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_, {}, std::move(closedStreams), options);
     const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
     if (!window) {
       ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
@@ -121,6 +121,18 @@ TEST_F(RealWindow, TheMenuShowsItsTextsInTheirColours) {
                        {"the credit", 545, 450, 640, 470, kSalmon}});
   ExpectNotDrawn(pixels, kCursorOnTutorial);
   EXPECT_EQ(CountNear(pixels, 0, 0, 640, 110, kWhite, 0), 0);  // black above the title
+}
+
+// --language=en, as the desktop entry's action starts it: the entries are
+// English, "Tutorial" half as wide as "チュートリアル".
+TEST_F(RealWindow, StartedInEnglishTheMenuShowsItsEnglishTexts) {
+  const Window window = Start({}, {"--language=en"});
+  ASSERT_NE(window, 0u);
+  const Region kTutorial{"Tutorial", 380, 330, 452, 350, kBlue};
+  const Region kPastTutorial{"where チュートリアル goes on", 460, 330, 510, 350, kBlue};
+  const auto pixels = LookFor(window, {kTitle, kTutorial, kCursorOnGame}, {kPastTutorial});
+  ExpectDrawn(pixels, {kTitle, kTutorial, kCursorOnGame});
+  ExpectNotDrawn(pixels, kPastTutorial);
 }
 
 TEST_F(RealWindow, DownMovesTheCursorAndEnterOpensTheTutorialUntilEsc) {

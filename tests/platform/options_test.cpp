@@ -1,5 +1,5 @@
-// The program's command line, and the kit's start in full screen that
-// --fullscreen asks for.
+// The program's command line, the kit's start in full screen that
+// --fullscreen asks for, and the language --language chooses.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -69,7 +69,7 @@ Ended RunGame(const std::vector<std::string>& arguments) {
   return run;
 }
 
-constexpr const char* kOptions[] = {"--fullscreen", "--help", "--version"};
+constexpr const char* kOptions[] = {"--fullscreen", "--language", "--help", "--version"};
 
 TEST(OptionsTest, HelpListsEveryOptionAndVersionSaysTheVersion) {
   const Ended help = RunGame({"--help"});
@@ -77,8 +77,13 @@ TEST(OptionsTest, HelpListsEveryOptionAndVersionSaysTheVersion) {
   EXPECT_EQ(help.out.rfind("Usage: minigame [OPTION]...\n", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
   for (const char* option : kOptions) {
-    EXPECT_NE(help.out.find(std::string("  ") + option + "  "), std::string::npos) << option;
+    EXPECT_NE(help.out.find(std::string("  ") + option), std::string::npos) << option;
   }
+  // Every language the program was built with, the default named.
+  EXPECT_NE(
+      help.out.find("--language=LANG    draw the game's texts in LANG: ja (the default) or en\n"),
+      std::string::npos)
+      << help.out;
 
   const Ended version = RunGame({"--version"});
   EXPECT_EQ(version.status, 0) << version.err;
@@ -99,16 +104,30 @@ TEST(OptionsTest, TheManualPageListsEveryOption) {
     for (std::size_t at = 0; (at = roff.find('-', at)) != std::string::npos; at += 2) {
       roff.insert(at, "\\");
     }
-    EXPECT_NE(page.str().find(".B " + roff + "\n"), std::string::npos) << option;
+    EXPECT_TRUE(page.str().find(".B " + roff) != std::string::npos ||
+                page.str().find(".BI " + roff) != std::string::npos)
+        << option;
   }
 }
 
-// A command line the game does not take: one line of usage on stderr,
-// nothing on stdout, status 2, and no game.
+// A command line the game does not take, a language it was not built with
+// among them: one line of usage on stderr, nothing on stdout, status 2, and
+// no game.
 TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
   const std::vector<std::vector<std::string>> commandLines{
-      {"--bogus"},     {"-f"},           {"--help=yes"}, {"extra"}, {"--fullscreen", "extra"},
-      {"--", "extra"}, {"--", "--help"},
+      {"--bogus"},
+      {"-f"},
+      {"--help=yes"},
+      {"extra"},
+      {"--fullscreen", "extra"},
+      {"--", "extra"},
+      {"--", "--help"},
+      {"--language=xx"},
+      {"--language="},
+      {"--language=EN"},
+      {"--language"},
+      {"--language", "en_US"},
+      {"--language=ja", "--language=de"},
   };
   for (const auto& arguments : commandLines) {
     std::string shown;
@@ -119,8 +138,63 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
     const Ended run = RunGame(arguments);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "usage: minigame [--fullscreen] [--help] [--version]\n");
+    EXPECT_EQ(run.err, "usage: minigame [--fullscreen] [--language=ja|en] [--help] [--version]\n");
   }
+}
+
+// A language the program was built with is taken, in any of getopt's
+// spellings, and the game goes on to start: here, without a display, to
+// fail for want of one.
+TEST(OptionsTest, AKnownLanguageIsTakenAndTheGameStarts) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"--language=en"},
+                                             {"--language", "ja"},
+                                             {"--lang=en"},
+                                             {"--fullscreen", "--language=en"}}) {
+    SCOPED_TRACE(arguments.back());
+    const Ended run = RunGame(arguments);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("minigame: cannot open the display"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("usage"), std::string::npos) << run.err;
+  }
+}
+
+// The language holds from the next text drawn: a text and a format of the
+// game's drawn in English are what the English texts draw, until Japanese
+// is chosen again; a code the program has no table for changes nothing.
+TEST_F(KitTest, TheChosenLanguageDrawsTheGamesTextsTranslated) {
+  struct Restore {
+    ~Restore() { kit::SetLanguage("ja"); }
+  } restore;
+  Start();
+  ASSERT_EQ(SetFontSize(18), 0);
+  const auto drawn = [this](auto draw) {
+    ClearDrawScreen();
+    draw();
+    return Pixels();
+  };
+  const auto game = [] {
+    DrawString(380, 300, "ゲーム", GetColor(255, 0, 0));
+    DrawFormatString(0, 0, GetColor(255, 255, 255), "スコア:%d", -30);
+  };
+  const auto english = drawn([] {
+    DrawString(380, 300, "Play", GetColor(255, 0, 0));
+    DrawString(0, 0, "Score: -30", GetColor(255, 255, 255));
+  });
+  const auto japanese = drawn([] {
+    DrawString(380, 300, "ゲーム", GetColor(255, 0, 0));
+    DrawString(0, 0, "スコア:-30", GetColor(255, 255, 255));
+  });
+  ASSERT_NE(english, japanese);
+  EXPECT_EQ(drawn(game), japanese);
+  ASSERT_TRUE(kit::SetLanguage("en"));
+  EXPECT_EQ(drawn(game), english);
+  for (const char* unknown : {"xx", "", "EN", "en_US"}) {
+    EXPECT_FALSE(kit::SetLanguage(unknown)) << unknown;
+  }
+  EXPECT_EQ(drawn(game), english);
+  ASSERT_TRUE(kit::SetLanguage("ja"));
+  EXPECT_EQ(drawn(game), japanese);
 }
 
 bool FullScreen() {

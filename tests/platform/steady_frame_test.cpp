@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit_fixture.h"
-#include "shared/characters.h"
+#include "platform/core/glyph_atlas.h"
 
 namespace {
 
@@ -34,13 +34,38 @@ std::atomic<long long> allocations{0};
 
 namespace {
 
+// The UTF-8 of a code point, in a buffer of the caller's.
+void EncodeUtf8(char32_t c, char (&out)[5]) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) {
+    out[0] = byte(c), out[1] = 0;
+  } else if (c < 0x800) {
+    out[0] = byte(0xC0 | c >> 6), out[1] = byte(0x80 | (c & 0x3F)), out[2] = 0;
+  } else if (c < 0x10000) {
+    out[0] = byte(0xE0 | c >> 12), out[1] = byte(0x80 | (c >> 6 & 0x3F));
+    out[2] = byte(0x80 | (c & 0x3F)), out[3] = 0;
+  } else {
+    out[0] = byte(0xF0 | c >> 18), out[1] = byte(0x80 | (c >> 12 & 0x3F));
+    out[2] = byte(0x80 | (c >> 6 & 0x3F)), out[3] = byte(0x80 | (c & 0x3F)), out[4] = 0;
+  }
+}
+
+// Every glyph of the atlas at its size, and texts looked up in a language.
 void DrawEveryGlyph() {
   ASSERT_EQ(ProcessMessage(), 0);
   ASSERT_EQ(ClearDrawScreen(), 0);
-  for (int sizePx : kGameFontSizesPx) {
-    ASSERT_EQ(SetFontSize(sizePx), 0);
-    ASSERT_EQ(DrawString(0, 0, kGameCharacters.data(), GetColor(255, 0, 0)), 0);
-    ASSERT_EQ(DrawFormatString(0, 40, GetColor(255, 255, 255), "%d:%02d", -30, 7), 0);
+  int x = 0;
+  for (const kit::AtlasGlyph& glyph : kit::AtlasGlyphs()) {
+    char text[5];
+    EncodeUtf8(glyph.codePoint, text);
+    ASSERT_EQ(SetFontSize(glyph.sizePx), 0);
+    ASSERT_EQ(DrawString(x, glyph.sizePx * 4, text, GetColor(255, 0, 0)), 0);
+    x = (x + glyph.advance) % kScreenWidthPx;
+  }
+  for (const char* language : {"en", "ja"}) {
+    ASSERT_TRUE(kit::SetLanguage(language));
+    ASSERT_EQ(DrawFormatString(0, 40, GetColor(255, 255, 255), "スコア:%d", -30), 0);
+    ASSERT_EQ(DrawString(0, 60, "ゲーム", GetColor(255, 255, 255)), 0);
   }
   ASSERT_EQ(ScreenFlip(), 0);
 }

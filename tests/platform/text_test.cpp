@@ -8,7 +8,6 @@
 #include "kit_fixture.h"
 #include "platform/core/glyph_atlas.h"
 #include "platform/core/utf8.h"
-#include "shared/characters.h"
 
 namespace {
 

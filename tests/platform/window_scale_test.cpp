@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kit_fixture.h"
-#include "shared/characters.h"
 
 namespace {
 

@@ -366,9 +366,10 @@ int DrawString(int x, int y, const char* text, unsigned int color, unsigned int 
   if (Lean()) {
     return CountAndResult("DrawString", 0);
   }
+  const char* drawn = kit::Translated(recording::ScriptFor().language, text);
   return Record({"DrawString",
                  {x, y, static_cast<int>(color), static_cast<int>(edgeColor)},
-                 text == nullptr ? "" : text});
+                 drawn == nullptr ? "" : drawn});
 }
 
 int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) {
@@ -376,7 +377,8 @@ int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) 
       text[kit::kFormatBufferBytes];  // formatted even when only counted, for the sanitizers to see
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
+  std::vsnprintf(text, sizeof text, kit::Translated(recording::ScriptFor().language, format),
+                 arguments);
   va_end(arguments);
   if (Lean()) {
     return CountAndResult("DrawFormatString", 0);

@@ -3,7 +3,9 @@
 // snapshots and random numbers, and fails the calls it is told to fail, so a
 // whole WinMain runs headless and frame by frame. Its text follows the rules
 // every kit keeps (platform/core/text_rules.h): colours clamped, font sizes
-// checked, formatted text cut off at the same length.
+// checked, formatted text cut off at the same length, and the game's texts
+// drawn in the script's language as the real kit draws them
+// (platform/core/translation.h).
 #pragma once
 
 #include <cstdint>
@@ -14,13 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/translation.h"
+
 namespace recording {
 
 struct Call {
   std::string op;           // the operation's name, "DrawString"
   std::vector<int> args{};  // its integer arguments in order; colours as GetColor made them
-  std::string text{};       // a drawn text, after formatting
-  std::string format{};     // DrawFormatString's format text
+  std::string text{};       // a drawn text, after translation and formatting
+  std::string format{};     // DrawFormatString's format text, as the game gave it
   int result = 0;
 
   bool operator==(const Call&) const = default;
@@ -51,6 +55,8 @@ struct Script {
   // Keep the digest; with both off, a call costs little more than its count,
   // for the long runs of the soak and the fuzzer.
   bool digest = true;
+  // The language the texts are drawn in; null: the game's own.
+  const kit::Translation* language = nullptr;
 };
 
 // Forgets every call and the script.

@@ -248,15 +248,17 @@ export function readBmp(file) {
   return pixels;
 }
 
-// The desktop's frames for a key script: the snapshot tool on SDL's
-// software renderer, offscreen. Returns name -> pixels.
-export function desktopFrames(keyScript, seed, frames) {
+// The desktop's frames for a key script, in a language (the game's own
+// unless given): the snapshot tool on SDL's software renderer, offscreen.
+// Returns name -> pixels.
+export function desktopFrames(keyScript, seed, frames, language = 'ja') {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-desktop-'));
   try {
     const keys = path.join(dir, 'frames.keys');
     fs.writeFileSync(keys, keyScript);
     const wanted = Object.entries(frames).map(([name, frame]) => `${name}@${frame}`);
-    const run = spawnSync(snapshotTool, ['--seed', String(seed), keys, dir, ...wanted], {
+    const run = spawnSync(snapshotTool,
+                          ['--seed', String(seed), '--language', language, keys, dir, ...wanted], {
       env: {...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_RENDER_DRIVER: 'software',
             XDG_RUNTIME_DIR: dir},
       encoding: 'utf8',

@@ -115,7 +115,7 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
       const devicePx = (canvas.right - canvas.left) * layout.ratio;
       assert.equal(Math.abs(devicePx / 640 - Math.round(devicePx / 640)) < 1e-3, crisp,
                    `${devicePx} device pixels across`);
-      assert.equal(buttons.length, 7);
+      assert.equal(buttons.length, 8);  // the pad's four, Enter, Esc, full screen, language
       const inside = (b) => b.left >= -0.5 && b.top >= -0.5 && b.right <= layout.width + 0.5 &&
                             b.bottom <= layout.height + 0.5;
       const apart = (a, b) => a.right <= b.left + 0.5 || b.right <= a.left + 0.5 ||

@@ -302,6 +302,34 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
   std::filesystem::remove_all(shown);
 }
 
+// --language=en, as a shortcut passes it, shows the Linux build's English
+// menu; a language the program has not is refused with one line and
+// status 2, before any window.
+TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguage) {
+  const std::string linux = e2e::MakePrivateDirectory();
+  e2e::Process snapshot(
+      e2e::Launch{{MINIGAME_SNAPSHOT, "--language", "en", FRAMES_KEYS, linux, "menu@1"},
+                  {{"SDL_VIDEODRIVER", "offscreen"}}});
+  ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
+  const std::vector<Rgb> expected = ReadBmp(linux + "/menu.bmp");
+  ASSERT_FALSE(expected.empty());
+  std::filesystem::remove_all(linux);
+
+  game_ = wine_.Start(MINIGAME_EXE, {"--language=en"});
+  const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
+  ASSERT_TRUE(window.has_value()) << game_->Stderr();
+  const std::vector<Rgb> pixels =
+      LookUntil(*window, [&](const std::vector<Rgb>& p) { return p == expected; });
+  EXPECT_EQ(FirstDifference(pixels, expected), "");
+  game_->Signal(SIGKILL);
+  game_->WaitFor(kEndLimit);
+
+  game_ = wine_.Start(MINIGAME_EXE, {"--language=xx"});
+  EXPECT_EQ(game_->WaitFor(kStartLimit), std::optional<int>(2));
+  EXPECT_NE(game_->Stderr().find("usage: minigame [--language=ja|en]\n"), std::string::npos)
+      << game_->Stderr();
+}
+
 TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
   const Window window = Start();
   ASSERT_NE(window, 0u);

@@ -51,6 +51,15 @@ void SetStartInFullScreen(bool on) {
   TheState().config.startInFullScreen = on;
 }
 
+bool SetLanguage(std::string_view code) {
+  const Translation* translation = FindTranslation(code);
+  if (translation == nullptr && code != kGameLanguage) {
+    return false;
+  }
+  TheState().config.language = translation;
+  return true;
+}
+
 bool PushKeyEvent(int scanCode, bool down) {
   return Current() != nullptr && host::SendKey(scanCode, down);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/picture.h"
@@ -45,6 +46,13 @@ std::function<void(int frame)> PlayKeys(int lastFrame,
 // kiosk's start); F11 then gives the window it would have had. Off by
 // default.
 void SetStartInFullScreen(bool on);
+
+// The language the game's texts are drawn in, by its code (see
+// platform/core/translation.h): "ja", the game's own and the default, or
+// one of the translations the program was built with. False for any other
+// code, which leaves the language as it was. It holds from the next text
+// drawn, so a page may switch it while the game runs.
+bool SetLanguage(std::string_view code);
 
 // Off, ScreenFlip returns as soon as the frame is shown. On by default.
 void SetPacing(bool on);

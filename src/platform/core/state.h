@@ -20,6 +20,7 @@
 #include "platform/core/driver.h"
 #include "platform/core/frame_pacer.h"
 #include "platform/core/keyboard.h"
+#include "platform/core/translation.h"
 #include "platform/core/vsync_wakeup.h"
 
 namespace kit {
@@ -29,12 +30,13 @@ inline constexpr int kDefaultFontSizePx = 16;
 
 // Chosen before DxLib_Init and kept across sessions.
 struct Config {
-  bool windowed = true;               // ChangeWindowMode
-  bool startInFullScreen = false;     // overrides windowed
-  bool pacing = true;                 // off: ScreenFlip returns as soon as the frame is shown
-  std::optional<unsigned> fixedSeed;  // GetRand's seed instead of the clock
-  std::string instanceLockName;       // empty: the user's own lock
-  bool trackDamage = true;            // off: every frame is drawn and shown whole
+  bool windowed = true;                   // ChangeWindowMode
+  bool startInFullScreen = false;         // overrides windowed
+  bool pacing = true;                     // off: ScreenFlip returns as soon as the frame is shown
+  std::optional<unsigned> fixedSeed;      // GetRand's seed instead of the clock
+  std::string instanceLockName;           // empty: the user's own lock
+  bool trackDamage = true;                // off: every frame is drawn and shown whole
+  const Translation* language = nullptr;  // the texts' language; null: the game's own
   FrameHooks hooks;
 };
 

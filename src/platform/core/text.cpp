@@ -1,8 +1,9 @@
 // Text and colours: SetFontSize, GetColor, DrawString and DrawFormatString.
 //
-// Called from the screens' draw steps, any number of times a frame. Text
-// comes from the glyph atlas and goes into the frame's drawing (see
-// drawing.h): nothing is rasterised or allocated.
+// Called from the screens' draw steps, any number of times a frame. The
+// game's text, or its format, is first looked up in the chosen language
+// (translation.h), then drawn from the glyph atlas into the frame's drawing
+// (see drawing.h): nothing is rasterised or allocated.
 #include <cstdarg>
 #include <cstdio>
 
@@ -28,21 +29,27 @@ int DrawString(int x, int y, const char* text, unsigned int color, unsigned int)
   if (session == nullptr || text == nullptr) {
     return -1;
   }
-  session->drawing.Text(session->fontSizePx, x, y, text, color);
+  session->drawing.Text(session->fontSizePx, x, y,
+                        kit::Translated(kit::TheState().config.language, text), color);
   return 0;
 }
 
+// The translation is formatted with the game's arguments: the build took
+// only translations with the conversions of their format, in order.
 int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) {
-  if (format == nullptr) {
+  kit::Session* session = kit::Current();
+  if (session == nullptr || format == nullptr) {
     return -1;
   }
   char text[kit::kFormatBufferBytes];
   va_list arguments;
   va_start(arguments, format);
-  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  const int length = std::vsnprintf(
+      text, sizeof text, kit::Translated(kit::TheState().config.language, format), arguments);
   va_end(arguments);
   if (length < 0) {
     return -1;
   }
-  return DrawString(x, y, text, color, 0);
+  session->drawing.Text(session->fontSizePx, x, y, text, color);
+  return 0;
 }

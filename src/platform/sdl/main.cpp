@@ -1,5 +1,6 @@
 // The process entry outside Windows, where WinMain is the game's own entry.
 #include "platform/core/driver.h"
+#include "platform/core/translation.h"
 #include "platform/game_kit.h"
 
 #include <fcntl.h>
@@ -10,6 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -17,23 +21,50 @@ namespace {
 // programs have it.
 constexpr int kUsageStatus = 2;
 
-constexpr const char kUsage[] = "usage: minigame [--fullscreen] [--help] [--version]";
+// The languages the program was built with, the game's own first, joined:
+// "ja|en" for the usage, "ja (the default) or en" for the help.
+std::string Languages(std::string_view between, std::string_view beforeLast, bool markDefault) {
+  const std::vector<std::string_view> codes = kit::LanguageCodes();
+  std::string joined;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) {
+      joined += i + 1 == codes.size() ? beforeLast : between;
+    }
+    joined += codes[i];
+    if (i == 0 && markDefault) {
+      joined += " (the default)";
+    }
+  }
+  return joined;
+}
 
-constexpr const char kHelp[] =
-    "Usage: minigame [OPTION]...\n"
-    "Catch the falling symbols with your star: a keyboard-driven arcade game.\n"
-    "\n"
-    "      --fullscreen  start in full screen (F11 or Alt+Enter switches back)\n"
-    "      --help        display this help and exit\n"
-    "      --version     output version information and exit\n"
-    "\n"
-    "The keys and everything else are in minigame(6).\n";
+// The one line a command line the game does not take prints, an unknown
+// language among them.
+std::string Usage() {
+  return "usage: minigame [--fullscreen] [--language=" + Languages("|", "|", false) +
+         "] [--help] [--version]";
+}
 
-enum class Option { FullScreen, Help, Version };
+std::string Help() {
+  return "Usage: minigame [OPTION]...\n"
+         "Catch the falling symbols with your star: a keyboard-driven arcade game.\n"
+         "\n"
+         "      --fullscreen       start in full screen (F11 or Alt+Enter switches back)\n"
+         "      --language=LANG    draw the game's texts in LANG: " +
+         Languages(", ", " or ", true) +
+         "\n"
+         "      --help             display this help and exit\n"
+         "      --version          output version information and exit\n"
+         "\n"
+         "The keys and everything else are in minigame(6).\n";
+}
+
+enum class Option { FullScreen, Language, Help, Version };
 
 // GNU's long options: any unambiguous abbreviation of one serves too.
 constexpr option kOptions[] = {
     {"fullscreen", no_argument, nullptr, static_cast<int>(Option::FullScreen)},
+    {"language", required_argument, nullptr, static_cast<int>(Option::Language)},
     {"help", no_argument, nullptr, static_cast<int>(Option::Help)},
     {"version", no_argument, nullptr, static_cast<int>(Option::Version)},
     {nullptr, 0, nullptr, 0},
@@ -53,19 +84,25 @@ std::optional<int> ReadOptions(int argc, char** argv) {
       case static_cast<int>(Option::FullScreen):
         kit::SetStartInFullScreen(true);
         break;
+      case static_cast<int>(Option::Language):
+        if (!kit::SetLanguage(optarg)) {  // a language the program was not built with
+          std::fprintf(stderr, "%s\n", Usage().c_str());
+          return kUsageStatus;
+        }
+        break;
       case static_cast<int>(Option::Help):
-        std::fputs(kHelp, stdout);
+        std::fputs(Help().c_str(), stdout);
         return 0;
       case static_cast<int>(Option::Version):
         std::puts("minigame " MINIGAME_VERSION);
         return 0;
-      default:  // an unknown or ambiguous option, or one given an argument
-        std::fprintf(stderr, "%s\n", kUsage);
+      default:  // an unknown or ambiguous option, or one given an argument it takes none of
+        std::fprintf(stderr, "%s\n", Usage().c_str());
         return kUsageStatus;
     }
   }
   if (optind < argc) {  // the game takes no other arguments
-    std::fprintf(stderr, "%s\n", kUsage);
+    std::fprintf(stderr, "%s\n", Usage().c_str());
     return kUsageStatus;
   }
   return std::nullopt;

@@ -12,6 +12,10 @@ int Length(std::string_view text) {
   return static_cast<int>(text.size());
 }
 
+// Longer than any language code ("pt_BR"): a longer one asked for is no
+// language the program has.
+constexpr std::size_t kMostLanguageCodeBytes = 16;
+
 }  // namespace
 
 bool Start() {
@@ -88,6 +92,24 @@ void DispatchKey(std::string_view webCode, bool down) {
 
 void KeepShownFrame(std::string_view name) {
   kit_browser_keep_shown_frame(name.data(), Length(name));
+}
+
+std::string WantedLanguage(std::string_view key) {
+  char code[kMostLanguageCodeBytes];
+  const int length = kit_browser_wanted_language(key.data(), Length(key), code, sizeof code);
+  return std::string(code, static_cast<std::size_t>(length));
+}
+
+void KeepLanguage(std::string_view key, std::string_view code) {
+  kit_browser_keep_language(key.data(), Length(key), code.data(), Length(code));
+}
+
+void OfferLanguages(std::span<const std::string_view> codes, int shown) {
+  std::string joined;
+  for (std::string_view code : codes) {
+    joined.append(code).append(" ");
+  }
+  kit_browser_offer_languages(joined.data(), Length(joined), shown);
 }
 
 }  // namespace kit::browser

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/core/keyboard.h"
@@ -114,6 +115,20 @@ void DispatchKey(std::string_view webCode, bool down);
 // Keeps a copy of the canvas's pixels as Module.shownFrames[name].
 void KeepShownFrame(std::string_view name);
 
+// The language the page asks for: the address's ?lang= where it has one,
+// else the one kept in the page's storage under the given key; empty for
+// neither, or where the page may not use its storage.
+std::string WantedLanguage(std::string_view key);
+
+// Keeps the language in the page's storage under the key, for the next
+// visit; nothing where the page may not use its storage.
+void KeepLanguage(std::string_view key, std::string_view code);
+
+// Offers the page's language buttons (Module.offerLanguages) the languages
+// by their codes, the one shown now given by its index. A button's click
+// calls kit_web_choose_language with the index of the one it chose.
+void OfferLanguages(std::span<const std::string_view> codes, int shown);
+
 }  // namespace kit::browser
 
 // The page's script, as browser.cpp calls it: strings as their bytes and
@@ -141,4 +156,9 @@ void kit_browser_read_pads(std::int32_t* readings, int slots);
 void kit_browser_show_paused(int paused);
 void kit_browser_dispatch_key(const char* name, int length, int down);
 void kit_browser_keep_shown_frame(const char* name, int length);
+// Writes at most size bytes of the code into code; returns how many.
+int kit_browser_wanted_language(const char* key, int keyLength, char* code, int size);
+void kit_browser_keep_language(const char* key, int keyLength, const char* code, int length);
+// codes: the languages' codes, each followed by one space.
+void kit_browser_offer_languages(const char* codes, int length, int shown);
 }

@@ -4,9 +4,11 @@
 // outside it; what they share lives in Module.kit, which outlasts a session.
 //
 // A page embeds the game by giving Module.canvas and Module.showMessage, and
-// may give Module.onStarted, called once the first frame is shown, and
+// may give Module.onStarted, called once the first frame is shown,
 // Module.onFrame, called as each frame is shown with the number of
-// rectangles of it put on the canvas (none when nothing changed).
+// rectangles of it put on the canvas (none when nothing changed), and
+// Module.offerLanguages, called at the start with the game's languages (see
+// browser.h's OfferLanguages).
 //
 // The functions that suspend the game return through Asyncify.handleAsync,
 // and the web build names them to Asyncify as imports that may
@@ -356,5 +358,37 @@ mergeInto(LibraryManager.library, {
       canvas.width,
       canvas.height
     ).data;
+  },
+
+  // The address's ?lang= comes first, so that a link can choose; then the
+  // choice kept from an earlier visit. A page that may not use its storage
+  // (a sandboxed frame, a browser that refuses it) throws at the look.
+  kit_browser_wanted_language: function (key, keyLength, code, size) {
+    let wanted = new URLSearchParams(location.search).get("lang");
+    if (wanted === null) {
+      try {
+        wanted = localStorage.getItem(UTF8ToString(key, keyLength));
+      } catch (refused) {
+        wanted = null;
+      }
+    }
+    return wanted === null ? 0 : stringToUTF8(wanted, code, size);
+  },
+
+  kit_browser_keep_language: function (key, keyLength, code, length) {
+    try {
+      localStorage.setItem(UTF8ToString(key, keyLength), UTF8ToString(code, length));
+    } catch (refused) {
+      // kept for this visit only, by the game
+    }
+  },
+
+  kit_browser_offer_languages: function (codes, length, shown) {
+    if (Module.offerLanguages) {
+      const list = UTF8ToString(codes, length)
+        .split(" ")
+        .filter((code) => code !== "");
+      Module.offerLanguages(list, shown, (index) => Module._kit_web_choose_language(index));
+    }
   },
 });

@@ -28,6 +28,7 @@
     canvas: canvas,
     touchButtons: controls.touchButtons,
     showPaused: controls.showPaused,
+    offerLanguages: controls.offerLanguages,
     showMessage: showMessage,
     onStarted: offerToKeep,
     onAbort: function (what) {

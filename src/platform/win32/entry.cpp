@@ -4,14 +4,22 @@
 // runtime's start-up code calls it with the real instance, command line and
 // show command. With mingw-w64 that start-up code calls main, which the
 // toolchain's library defines as a call of WinMain that returns WinMain's
-// result. This is that main, with one difference: the exit status is the
+// result. This is that main, with two differences: the exit status is the
 // kit's (1 after a failure it reported, such as a start-up that showed its
 // message box; 0 for a close or a second start), since the game's WinMain
-// returns 0 whatever happened. Nothing else runs before or after WinMain.
+// returns 0 whatever happened; and before it, the one option the program
+// takes, --language=LANG, chooses the language of the game's texts, as on
+// the Linux desktop. Any other argument is passed over, as it always was.
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/core/driver.h"
+#include "platform/core/translation.h"
 #include "platform/game_kit.h"
+#include "platform/win32/host_state.h"
 
 namespace {
 
@@ -28,6 +36,60 @@ LPSTR ArgumentsOf(LPSTR line) {
   return line;
 }
 
+// The exit status of a command line the game does not take, as on the
+// Linux desktop.
+constexpr int kUsageStatus = 2;
+
+constexpr std::string_view kLanguageOption = "--language=";
+
+// The arguments as Windows splits a command line: at spaces and tabs
+// outside double quotes, the quotes dropped.
+std::vector<std::string> Split(LPSTR line) {
+  std::vector<std::string> arguments;
+  std::string argument;
+  bool quoted = false;
+  bool any = false;
+  for (; *line != '\0'; ++line) {
+    if (*line == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (*line == ' ' || *line == '\t')) {
+      if (any) {
+        arguments.push_back(argument);
+      }
+      argument.clear();
+      any = false;
+    } else {
+      argument += *line;
+      any = true;
+    }
+  }
+  if (any) {
+    arguments.push_back(argument);
+  }
+  return arguments;
+}
+
+// One line for a language the program was not built with: on standard
+// error where the game was started with one (from a console, by a
+// script), else in a message box, as a shortcut starts it.
+void SayUsage() {
+  std::string line = "usage: minigame [--language=";
+  const std::vector<std::string_view> codes = kit::LanguageCodes();
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    line.append(i == 0 ? "" : "|").append(codes[i]);
+  }
+  line += "]";
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD written = 0;
+  const std::string withEnd = line + "\n";
+  if (error == nullptr || error == INVALID_HANDLE_VALUE ||
+      !WriteFile(error, withEnd.data(), static_cast<DWORD>(withEnd.size()), &written, nullptr)) {
+    const std::wstring wide(line.begin(), line.end());  // all ASCII
+    MessageBoxW(nullptr, wide.c_str(), kit::win32::kWindowTitle, MB_OK | MB_ICONERROR);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -36,6 +98,14 @@ int main() {
   GetStartupInfoW(&startup);
   const int showCommand =
       (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
-  WinMain(GetModuleHandleW(nullptr), nullptr, ArgumentsOf(GetCommandLineA()), showCommand);
+  LPSTR arguments = ArgumentsOf(GetCommandLineA());
+  for (const std::string& argument : Split(arguments)) {
+    if (argument.rfind(kLanguageOption, 0) == 0 &&
+        !kit::SetLanguage(std::string_view(argument).substr(kLanguageOption.size()))) {
+      SayUsage();
+      return kUsageStatus;
+    }
+  }
+  WinMain(GetModuleHandleW(nullptr), nullptr, arguments, showCommand);
   return kit::ExitStatus();
 }

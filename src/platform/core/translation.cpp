@@ -1,0 +1,65 @@
+#include "platform/core/translation.h"
+
+#include <algorithm>
+
+#include "platform/core/utf8.h"
+
+namespace kit {
+namespace {
+
+// The code points of Japanese writing, first and last of each range.
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+constexpr CodePointRange kJapaneseWriting[] = {
+    {U'\u3005', U'\u3005'},  // the kanji repetition mark
+    {U'\u3041', U'\u3096'},  // hiragana
+    {U'\u30A1', U'\u30FA'},  // katakana
+    {U'\u30FC', U'\u30FC'},  // the katakana long vowel mark
+    {U'\u3400', U'\u4DBF'},  // kanji, extension A
+    {U'\u4E00', U'\u9FFF'},  // kanji
+    {U'\uFF66', U'\uFF9F'},  // half-width katakana, without the middle dot before them
+};
+
+}  // namespace
+
+const Translation* FindTranslation(std::string_view code) {
+  const std::span<const Translation> all = Translations();
+  const auto found =
+      std::find_if(all.begin(), all.end(), [&](const Translation& t) { return t.code == code; });
+  return found == all.end() ? nullptr : &*found;
+}
+
+std::vector<std::string_view> LanguageCodes() {
+  std::vector<std::string_view> codes{kGameLanguage};
+  for (const Translation& translation : Translations()) {
+    codes.push_back(translation.code);
+  }
+  return codes;
+}
+
+const char* Translated(const Translation* language, const char* text) {
+  if (language == nullptr || text == nullptr) {
+    return text;
+  }
+  const std::string_view key = text;
+  const auto found = std::lower_bound(
+      language->texts.begin(), language->texts.end(), key,
+      [](const TranslatedText& entry, std::string_view wanted) { return entry.original < wanted; });
+  return found != language->texts.end() && found->original == key ? found->translated : text;
+}
+
+bool NeedsTranslation(std::string_view text) {
+  while (!text.empty()) {
+    const char32_t c = PopCodePoint(text);
+    for (const CodePointRange& range : kJapaneseWriting) {
+      if (c >= range.first && c <= range.last) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace kit

@@ -1,0 +1,60 @@
+// The game's texts in other languages: gettext's way, with the game's own
+// Japanese text as the key. The game draws its Japanese literals as they
+// stand; the kit's text calls look each one (DrawString's text,
+// DrawFormatString's format) up in the chosen language's table and draw the
+// translation in its place. Japanese, the game's own language, has no table.
+//
+// The tables are made when the program is built, from the translators'
+// files po/LANG.po (tools/translations.cpp), and compiled in: nothing is
+// read while the game runs, and every platform has the same ones. A
+// translation keeps the printf conversions of its key, in order; the build
+// refuses one that does not, since DrawFormatString formats the translation
+// with the game's arguments.
+//
+// Which texts a translation must hold: every text written in Japanese (one
+// that holds a kana or a kanji: NeedsTranslation). A text of Latin letters,
+// digits and symbols only ("GAME OVER!", "SCORE:%d", "+10", the falling
+// symbols, the credit) is drawn as it stands in every language, so it has no
+// entry. A test draws every screen in every language and holds the tables to
+// this.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// The game's own language, which every other is translated from.
+inline constexpr std::string_view kGameLanguage = "ja";
+
+struct TranslatedText {
+  std::string_view original;  // the game's text, as it passes it
+  const char* translated;     // ends in a NUL, for DrawFormatString's formatting
+};
+
+struct Translation {
+  std::string_view code;                  // the po file's name: "en" for po/en.po
+  std::span<const TranslatedText> texts;  // sorted by original, byte by byte
+};
+
+// Every language the build has a table for, ordered by code. Defined by the
+// source the translations tool writes.
+std::span<const Translation> Translations();
+
+// The table of a language; null for the game's own and for one the build has
+// no table for.
+const Translation* FindTranslation(std::string_view code);
+
+// The game's language first, then those of Translations().
+std::vector<std::string_view> LanguageCodes();
+
+// What to draw in place of the game's text: its translation, or the text
+// itself where the language (null: the game's own) has none for it.
+const char* Translated(const Translation* language, const char* text);
+
+// Whether the text is written in Japanese: it holds a kana or a kanji.
+// Punctuation, full-width or not, does not count.
+bool NeedsTranslation(std::string_view text);
+
+}  // namespace kit

@@ -1,0 +1,50 @@
+// The page's language: the one it asks for (the address's ?lang=, or the
+// choice kept from an earlier visit), the game's own Japanese where it asks
+// for none the program has; and the page's language buttons, which switch
+// the language while the game runs and keep the choice for the next visit.
+//
+// The choice is kept under a key of the game's own, its app id: a game
+// portal serves many games from one origin, which share its storage.
+#include "platform/web/language.h"
+
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/driver.h"
+#include "platform/core/translation.h"
+#include "platform/web/browser.h"
+
+namespace {
+
+constexpr std::string_view kStorageKey = MINIGAME_APP_ID ".language";
+
+}  // namespace
+
+namespace kit::browser {
+
+void TakePagesLanguage() {
+  const std::string wanted = WantedLanguage(kStorageKey);
+  const std::vector<std::string_view> codes = LanguageCodes();
+  int shown = 0;  // the game's own, codes' first
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == wanted) {
+      shown = static_cast<int>(i);
+    }
+  }
+  SetLanguage(codes[shown]);
+  OfferLanguages(codes, shown);
+}
+
+}  // namespace kit::browser
+
+// A language button's click, with the index of the language it chose among
+// those offered.
+extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_choose_language(int index) {
+  const std::vector<std::string_view> codes = kit::LanguageCodes();
+  if (index >= 0 && static_cast<std::size_t>(index) < codes.size() &&
+      kit::SetLanguage(codes[index])) {
+    kit::browser::KeepLanguage(kStorageKey, codes[index]);
+  }
+}
