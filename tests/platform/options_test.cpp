@@ -144,8 +144,8 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
 
 // A language the program was built with is taken, in any of getopt's
 // spellings, and the game goes on to start: here, without a display, to
-// fail for want of one.
-TEST(OptionsTest, AKnownLanguageIsTakenAndTheGameStarts) {
+// fail for want of one, after it took the user's lock.
+TEST(OptionsTest, AKnownLanguageIsTakenAndTheGameStartsWithTheUsersLock) {
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{"--language=en"},
                                              {"--language", "ja"},
