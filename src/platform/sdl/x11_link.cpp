@@ -101,19 +101,23 @@ void X11Link::ReleaseImage() {
   lastSharedPut_ = 0;
 }
 
+XImage* X11Link::TakeImage(XImage* image) {
+  image_.reset(image);
+  if (image != nullptr && image->bits_per_pixel != kBitsPerPixel) {
+    image_.reset();
+    return nullptr;
+  }
+  return image;
+}
+
 bool X11Link::AttachShared(int width, int height) {
   if (sharedRefused_ || x_.shmQueryExtension == nullptr || !x_.shmQueryExtension(display_)) {
     return false;
   }
-  XImage* image =
+  XImage* image = TakeImage(
       x_.shmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
-                        &shared_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+                        &shared_, static_cast<unsigned>(width), static_cast<unsigned>(height)));
   if (image == nullptr) {
-    return false;
-  }
-  image_.reset(image);
-  if (image->bits_per_pixel != kBitsPerPixel) {
-    image_.reset();
     return false;
   }
   // Readable by this user only: the server runs as this user, or as one
@@ -159,15 +163,10 @@ bool X11Link::MakeImage(int width, int height) {
   if (AttachShared(width, height)) {
     return true;
   }
-  XImage* image =
-      x_.createImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
-                     static_cast<unsigned>(width), static_cast<unsigned>(height), kBitsPerPixel, 0);
+  XImage* image = TakeImage(x_.createImage(display_, visual_, static_cast<unsigned>(depth_),
+                                           ZPixmap, 0, nullptr, static_cast<unsigned>(width),
+                                           static_cast<unsigned>(height), kBitsPerPixel, 0));
   if (image == nullptr) {
-    return false;
-  }
-  image_.reset(image);
-  if (image->bits_per_pixel != kBitsPerPixel) {
-    image_.reset();
     return false;
   }
   // The pixels are in this machine's byte order; Xlib turns them round for a

@@ -98,6 +98,9 @@ class X11Link {
   X11Link(const Xlib& x, Display* display, ::Window window, GC gc, Visual* visual, int depth,
           const PixelLayout& layout);
 
+  // Keeps an image Xlib made, if it is four bytes a pixel; else drops it.
+  // The image kept, or null.
+  XImage* TakeImage(XImage* image);
   // Attaches a segment for an image of the size; false, with nothing
   // attached, where the server does not read it.
   bool AttachShared(int width, int height);
