@@ -310,7 +310,7 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
     }
     // The menu stands still: two looks alike show no frame under way.
     std::vector<Rgb> last;
-    std::vector<Rgb> menu = WaitFor(*window, [&](const std::vector<Rgb>& pixels) {
+    std::vector<Rgb> menu = x_.CaptureWhen(*window, [&](const std::vector<Rgb>& pixels) {
       const bool steady = pixels == last;
       last = pixels;
       return steady && Shows(pixels, kMenu);
@@ -406,20 +406,6 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
     return game_->pid();
   }
 
-  // The window's pixels once shown holds of them, or once the frames'
-  // limit has passed: a picture comes when it comes, and a frame's
-  // rectangles may reach the server apart.
-  std::vector<Rgb> WaitFor(Window window,
-                           const std::function<bool(const std::vector<Rgb>&)>& shown) {
-    const auto end = Clock::now() + kFramesLimit;
-    std::vector<Rgb> pixels = x_.Capture(window);
-    while (!shown(pixels) && Clock::now() < end) {
-      std::this_thread::sleep_for(kLookInterval);
-      pixels = x_.Capture(window);
-    }
-    return pixels;
-  }
-
   // Lays a white window over the game's, and takes it away once it shows.
   void CoverAndUncover(Window window) {
     const Window cover = x_.CreateWindowOver(window);
@@ -446,13 +432,13 @@ TEST_P(RealWindowAcross, TheMenuShowsWholeAtStartAndAfterACoverAsInALocalWindow)
   const Window window = Start();
   ASSERT_NE(window, 0u);
   const auto same = [&](const std::vector<Rgb>& pixels) { return pixels == local; };
-  const std::vector<Rgb> menu = WaitFor(window, same);
+  const std::vector<Rgb> menu = x_.CaptureWhen(window, same);
   EXPECT_EQ(Differing(menu, local), 0)
       << "pixels unlike the local window's at start; lit: "
       << kWidthPx * kHeightPx - CountNear(menu, 0, 0, kWidthPx, kHeightPx, Rgb{}, 0);
 
   CoverAndUncover(window);
-  const std::vector<Rgb> uncovered = WaitFor(window, same);
+  const std::vector<Rgb> uncovered = x_.CaptureWhen(window, same);
   EXPECT_EQ(Differing(uncovered, local), 0)
       << "pixels unlike the local window's after the cover; white: "
       << CountNear(uncovered, 0, 0, kWidthPx, kHeightPx, kWhite, 0);
@@ -483,7 +469,7 @@ TEST_P(RealWindowAcross, TheGameScreenMovesAtSixtyFramesAndShowsWholeAfterACover
   ExpectDrawn(before, kGameScreen);
 
   CoverAndUncover(window);
-  const std::vector<Rgb> uncovered = WaitFor(window, [&](const auto& pixels) {
+  const std::vector<Rgb> uncovered = x_.CaptureWhen(window, [&](const auto& pixels) {
     return CoverLeft(before, pixels) == 0 && Shows(pixels, kGameScreen);
   });
   EXPECT_EQ(CoverLeft(before, uncovered), 0) << "pixels of the cover left in the window";

@@ -90,13 +90,7 @@ class RealWindow : public ::testing::Test {
                return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) > 0;
              });
     };
-    const auto end = Clock::now() + kFramesLimit;
-    std::vector<Rgb> pixels = x_.Capture(window);
-    while (!shows(pixels) && Clock::now() < end) {
-      std::this_thread::sleep_for(kLookInterval);
-      pixels = x_.Capture(window);
-    }
-    return pixels;
+    return x_.CaptureWhen(window, shows);
   }
 
   LockScope scope_;

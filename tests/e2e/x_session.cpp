@@ -22,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidthPx = 640;
 constexpr int kHeightPx = 480;
 constexpr auto kPollInterval = 1ms;
+// Between two captures of a whole window, which cost more than a poll.
+constexpr auto kCaptureInterval = 5ms;
 // Damage this close together is one frame's: the rectangles of a frame
 // reach the server in one go, and frames come 16 ms apart.
 constexpr unsigned long kSameFrameWithinMs = 4;
@@ -500,6 +502,18 @@ void XServer::RequestClose(Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
   Check("asking " + Hex(window) + " to close");
+}
+
+std::vector<Rgb> XServer::CaptureWhen(Window window,
+                                      const std::function<bool(const std::vector<Rgb>&)>& shown,
+                                      std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  std::vector<Rgb> pixels = Capture(window);
+  while (!shown(pixels) && Clock::now() < end) {
+    std::this_thread::sleep_for(kCaptureInterval);
+    pixels = Capture(window);
+  }
+  return pixels;
 }
 
 std::vector<Rgb> XServer::Capture(Window window) {

@@ -131,6 +131,13 @@ class XServer {
   // The window's pixels, row by row, as 640 x 480 colours. The window must
   // be mapped.
   std::vector<Rgb> Capture(Window window);
+  // The window's pixels once shown holds of them, or the last ones looked
+  // at once the limit has passed: a picture comes when it comes, and a
+  // frame's rectangles may reach the server apart, so a capture may fall
+  // between them.
+  std::vector<Rgb> CaptureWhen(Window window,
+                               const std::function<bool(const std::vector<Rgb>&)>& shown,
+                               std::chrono::milliseconds limit = kFramesLimit);
   // What the screen shows where the window is, at the window's size: read
   // from the screen, so a window the game has moved into one of its own for
   // full screen is read where it shows.
