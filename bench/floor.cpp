@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/frame_pacer.h"
+#include "platform/core/pace/frame_pacer.h"
 #include "platform/sdl/drawing_path.h"
 #include "stats.h"
 

@@ -179,7 +179,7 @@ TEST(IncludeRules, JudgeTellsTheDoorFromEveryOtherWay) {
       {frame, "#include <SDL.h>", false},
       {frame, "#include <SDL2/SDL.h>", false},
       {frame, "#include \"platform/sdl/host_state.h\"", false},
-      {frame, "#include \"platform/core/picture.h\"", false},
+      {frame, "#include \"platform/core/draw/picture.h\"", false},
       {frame, "#include \"../platform/sdl/host_state.h\"", false},
       {frame, "#include \"key_script.h\"", false},  // a tool's, not under src/
       {frame, "#include <game/state.h>", false},

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/core/translation.h"
-#include "platform/core/utf8.h"
+#include "platform/core/draw/utf8.h"
 #include "shared/font_sizes.h"
 
 namespace {
@@ -155,7 +155,7 @@ bool Write(const std::string& path, const std::string& fontFile, const std::vect
            const std::vector<Run>& runs) {
   std::ofstream out(path);
   out << "// Written by minigame-atlas from " << fontFile << ": do not edit.\n"
-      << "#include \"platform/core/glyph_atlas.h\"\n\nnamespace kit {\nnamespace {\n\n"
+      << "#include \"platform/core/draw/glyph_atlas.h\"\n\nnamespace kit {\nnamespace {\n\n"
       << "constexpr AtlasGlyph kGlyphs[] = {\n";
   for (const Entry& e : entries) {
     out << "    {" << e.sizePx << ", 0x" << std::hex << static_cast<unsigned>(e.codePoint)

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kit_fixture.h"
-#include "platform/core/keyboard.h"
-#include "platform/core/stick.h"
+#include "platform/core/input/keyboard.h"
+#include "platform/core/input/stick.h"
 #include "virtual_pad.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The one key table, seen from each platform: SDL's scancodes, the
 // browser's KeyboardEvent.code, Windows' scan codes.
-#include "platform/core/key_table.h"
+#include "platform/core/input/key_table.h"
 
 #include <gtest/gtest.h>
 

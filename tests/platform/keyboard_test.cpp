@@ -1,4 +1,4 @@
-#include "platform/core/keyboard.h"
+#include "platform/core/input/keyboard.h"
 
 #include <gtest/gtest.h>
 

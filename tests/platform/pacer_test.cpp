@@ -1,4 +1,4 @@
-#include "platform/core/frame_pacer.h"
+#include "platform/core/pace/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

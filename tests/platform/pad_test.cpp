@@ -1,7 +1,7 @@
 // The pad rule every host plays by: which key each button and stick
 // direction holds, inputs for one key holding it together, and a pad pulled
 // out letting go of its own keys only.
-#include "platform/core/pad.h"
+#include "platform/core/input/pad.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/core/keyboard.h"
+#include "platform/core/input/keyboard.h"
 #include "platform/game_kit.h"
 
 namespace {

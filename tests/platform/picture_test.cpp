@@ -1,6 +1,6 @@
 // The picture's placement in a window and its scaling with black bars,
 // as every host shows it.
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 
 #include <gtest/gtest.h>
 

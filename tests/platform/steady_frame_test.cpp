@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit_fixture.h"
-#include "platform/core/glyph_atlas.h"
+#include "platform/core/draw/glyph_atlas.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kit_fixture.h"
-#include "platform/core/glyph_atlas.h"
-#include "platform/core/utf8.h"
+#include "platform/core/draw/glyph_atlas.h"
+#include "platform/core/draw/utf8.h"
 
 namespace {
 

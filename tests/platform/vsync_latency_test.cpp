@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/core/frame_pacer.h"
-#include "platform/core/vsync_wakeup.h"
+#include "platform/core/pace/frame_pacer.h"
+#include "platform/core/pace/vsync_wakeup.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "platform/core/text_rules.h"
+#include "platform/core/draw/text_rules.h"
 #include "platform/game_kit.h"
 
 namespace recording {

@@ -2,7 +2,7 @@
 // records every call with its arguments, replays scripted keyboard
 // snapshots and random numbers, and fails the calls it is told to fail, so a
 // whole WinMain runs headless and frame by frame. Its text follows the rules
-// every kit keeps (platform/core/text_rules.h): colours clamped, font sizes
+// every kit keeps (platform/core/draw/text_rules.h): colours clamped, font sizes
 // checked, formatted text cut off at the same length, and the game's texts
 // drawn in the script's language as the real kit draws them
 // (platform/core/translation.h).

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/core/host.h"
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 #include "platform/core/state.h"
 
 namespace kit {

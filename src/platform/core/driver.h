@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 
 namespace kit {
 

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "platform/core/host.h"
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 #include "platform/core/state.h"
 #include "platform/game_kit.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/keyboard.h"
-#include "platform/core/picture.h"
+#include "platform/core/input/keyboard.h"
+#include "platform/core/draw/picture.h"
 
 namespace kit::host {
 

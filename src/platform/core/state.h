@@ -16,12 +16,12 @@
 #include <set>
 #include <string>
 
-#include "platform/core/drawing.h"
+#include "platform/core/draw/drawing.h"
 #include "platform/core/driver.h"
-#include "platform/core/frame_pacer.h"
-#include "platform/core/keyboard.h"
+#include "platform/core/pace/frame_pacer.h"
+#include "platform/core/input/keyboard.h"
 #include "platform/core/translation.h"
-#include "platform/core/vsync_wakeup.h"
+#include "platform/core/pace/vsync_wakeup.h"
 
 namespace kit {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/utf8.h"
+#include "platform/core/draw/utf8.h"
 
 namespace kit {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
-#include "platform/core/key_table.h"
+#include "platform/core/input/key_table.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/host_state.h"
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/core/keyboard.h"
-#include "platform/core/pad.h"
+#include "platform/core/input/keyboard.h"
+#include "platform/core/input/pad.h"
 
 namespace kit::sdl {
 

@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/instance_lock.h"

@@ -9,7 +9,7 @@
 #include <bit>
 #include <utility>
 
-#include "platform/core/damage.h"
+#include "platform/core/draw/damage.h"
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/sdl/host_state.h"

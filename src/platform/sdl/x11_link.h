@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 #include "platform/sdl/xlib.h"
 
 namespace kit::sdl {

@@ -3,7 +3,7 @@
 // strings as their bytes and length, flags as 0 or 1.
 #include "platform/web/browser.h"
 
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 
 namespace kit::browser {
 namespace {

@@ -8,7 +8,7 @@
 // lacks the keyboard, the page says it is paused. A page is never closed
 // from within: the game runs as long as the page lives.
 #include "platform/core/host.h"
-#include "platform/core/key_table.h"
+#include "platform/core/input/key_table.h"
 #include "platform/web/browser.h"
 #include "platform/web/host_state.h"
 

@@ -11,8 +11,8 @@
 #include <array>
 #include <optional>
 
-#include "platform/core/keyboard.h"
-#include "platform/core/pad.h"
+#include "platform/core/input/keyboard.h"
+#include "platform/core/input/pad.h"
 #include "platform/web/browser.h"
 
 namespace kit::web {

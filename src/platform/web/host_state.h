@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 #include "platform/web/gamepad.h"
 
 namespace kit::web {

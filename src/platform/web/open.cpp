@@ -8,7 +8,7 @@
 
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
-#include "platform/core/key_table.h"
+#include "platform/core/input/key_table.h"
 #include "platform/game_kit.h"
 #include "platform/web/browser.h"
 #include "platform/web/host_state.h"

@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #include "platform/core/host.h"
-#include "platform/core/key_table.h"
+#include "platform/core/input/key_table.h"
 #include "platform/game_kit.h"
 #include "platform/win32/host_state.h"
 

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/core/keyboard.h"
-#include "platform/core/pad.h"
+#include "platform/core/input/keyboard.h"
+#include "platform/core/input/pad.h"
 
 namespace kit::win32 {
 

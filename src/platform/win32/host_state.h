@@ -23,7 +23,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 #include "platform/win32/gamepad.h"
 #include "platform/win32/instance_lock.h"
 

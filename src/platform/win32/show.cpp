@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "platform/core/damage.h"
+#include "platform/core/draw/damage.h"
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/win32/host_state.h"

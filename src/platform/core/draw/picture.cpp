@@ -1,9 +1,9 @@
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/core/glyph_atlas.h"
+#include "platform/core/draw/glyph_atlas.h"
 
 namespace kit {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/core/drawing.h"
+#include "platform/core/draw/drawing.h"
 
 #include <span>
 
-#include "platform/core/glyph_atlas.h"
+#include "platform/core/draw/glyph_atlas.h"
 #include "platform/core/host.h"
-#include "platform/core/text_rules.h"
-#include "platform/core/utf8.h"
+#include "platform/core/draw/text_rules.h"
+#include "platform/core/draw/utf8.h"
 
 namespace kit {
 namespace {

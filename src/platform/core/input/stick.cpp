@@ -1,4 +1,4 @@
-#include "platform/core/stick.h"
+#include "platform/core/input/stick.h"
 
 namespace kit {
 

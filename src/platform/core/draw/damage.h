@@ -9,7 +9,7 @@
 #include <array>
 #include <span>
 
-#include "platform/core/picture.h"
+#include "platform/core/draw/picture.h"
 
 namespace kit {
 

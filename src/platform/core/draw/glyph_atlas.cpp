@@ -1,4 +1,4 @@
-#include "platform/core/glyph_atlas.h"
+#include "platform/core/draw/glyph_atlas.h"
 
 #include <algorithm>
 #include <array>

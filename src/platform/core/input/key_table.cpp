@@ -1,4 +1,4 @@
-#include "platform/core/key_table.h"
+#include "platform/core/input/key_table.h"
 
 namespace kit {
 namespace {

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/damage.h"
-#include "platform/core/picture.h"
+#include "platform/core/draw/damage.h"
+#include "platform/core/draw/picture.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "platform/core/pad.h"
+#include "platform/core/input/pad.h"
 
 #include <iterator>
 

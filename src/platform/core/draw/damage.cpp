@@ -1,4 +1,4 @@
-#include "platform/core/damage.h"
+#include "platform/core/draw/damage.h"
 
 #include <algorithm>
 

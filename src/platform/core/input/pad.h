@@ -12,8 +12,8 @@
 // go of everything it held.
 #pragma once
 
-#include "platform/core/keyboard.h"
-#include "platform/core/stick.h"
+#include "platform/core/input/keyboard.h"
+#include "platform/core/input/stick.h"
 
 namespace kit {
 

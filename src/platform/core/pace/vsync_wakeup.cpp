@@ -1,4 +1,4 @@
-#include "platform/core/vsync_wakeup.h"
+#include "platform/core/pace/vsync_wakeup.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/core/utf8.h"
+#include "platform/core/draw/utf8.h"
 
 namespace kit {
 namespace {
