@@ -181,12 +181,12 @@ struct DrawnFrame {
 std::vector<DrawnFrame> DrawByHand(bool trackDamage) {
   kit::SetDamageTracking(trackDamage);
   SentPicture sent;
-  sent.Take(kit::BackBufferSoFar(false), std::span(&kit::kWholePicture, 1));  // shown already
+  sent.Take(kit::BackBufferSoFar(), std::span(&kit::kWholePicture, 1));  // shown already
   std::vector<DrawnFrame> drawn;
   for (const auto& frame : HandFrames()) {
     frame();
     EXPECT_EQ(ScreenFlip(), 0);
-    const kit::Picture picture = kit::BackBufferSoFar(false);
+    const kit::Picture picture = kit::BackBufferSoFar();
     sent.Take(picture, kit::LastDamage());
     drawn.push_back({Digest(picture), sent.Equals(picture), Sorted(kit::LastDamage())});
   }
@@ -391,7 +391,7 @@ GameRun Play(const keyscript::KeyChanges& keys, int lastFrame, bool trackDamage,
       .beforePresent = nullptr,
       .afterPresent =
           [&](int frame) {
-            const kit::Picture picture = kit::BackBufferSoFar(false);
+            const kit::Picture picture = kit::BackBufferSoFar();
             run.pictures.push_back(Digest(picture));
             if (!trackDamage) {
               return;

@@ -36,7 +36,7 @@ class KitTest : public ::testing::Test {
 
   // The back buffer as 0xRRGGBB values, row by row, as drawn so far.
   static std::vector<Uint32> Pixels() {
-    const kit::Picture picture = kit::BackBufferSoFar(false);
+    const kit::Picture picture = kit::BackBufferSoFar();
     const kit::PixelLayout& layout = picture.layout;
     std::vector<Uint32> pixels;
     pixels.reserve(static_cast<std::size_t>(kScreenWidthPx) * kScreenHeightPx);
@@ -53,7 +53,7 @@ class KitTest : public ::testing::Test {
 
   // Sets one pixel of the back buffer, as a drawing the kit has no call for.
   static void Plot(int x, int y, Uint8 red, Uint8 green, Uint8 blue) {
-    const kit::Picture picture = kit::BackBufferSoFar(true);
+    const kit::Picture picture = kit::BackBufferToDrawIn();
     picture.Row(y)[x] = picture.layout.Pixel(red, green, blue);
   }
 };

@@ -111,7 +111,7 @@ bool SaveBackBuffer(const std::string& path) {
   PutLittleEndian(&header[28], kBytesPerPixel * 8, 2);  // bits a pixel
   PutLittleEndian(&header[34], kImageBytes, 4);
 
-  const Picture picture = BackBufferSoFar(false);
+  const Picture picture = BackBufferSoFar();
   const PixelLayout& layout = picture.layout;
   std::vector<std::uint8_t> image(kImageBytes);
   for (int y = 0; y < kPictureHeightPx; ++y) {
@@ -133,9 +133,14 @@ bool SaveBackBuffer(const std::string& path) {
   return std::fclose(file) == 0 && written;
 }
 
-Picture BackBufferSoFar(bool toDrawIn) {
+Picture BackBufferSoFar() {
   Session* session = Current();
-  return session != nullptr ? session->drawing.DrawnSoFar(toDrawIn) : Picture{};
+  return session != nullptr ? session->drawing.ReadSoFar() : Picture{};
+}
+
+Picture BackBufferToDrawIn() {
+  Session* session = Current();
+  return session != nullptr ? session->drawing.DrawInSoFar() : Picture{};
 }
 
 void SetDamageTracking(bool on) {

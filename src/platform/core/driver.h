@@ -80,10 +80,12 @@ void RequestClose();
 bool SaveBackBuffer(const std::string& path);
 
 // The back buffer with everything drawn so far in this frame, for a test
-// that reads it, or draws in it itself what the kit has no call for
-// (toDrawIn): that frame is then shown whole. Null pixels before
-// DxLib_Init.
-Picture BackBufferSoFar(bool toDrawIn);
+// that reads it. Null pixels before DxLib_Init.
+Picture BackBufferSoFar();
+
+// The same, for a test that draws in it itself what the kit has no call
+// for: that frame is then shown whole.
+Picture BackBufferToDrawIn();
 
 // Off, every frame is drawn whole and shown whole, as a clear and redraw
 // of the whole picture would be: what the damage must equal. On by default.

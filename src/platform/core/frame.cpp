@@ -33,7 +33,7 @@ int ProcessMessage() {
     if (!kit::host::WaitForEvents(session->keyboard)) {
       session->closed = true;
     } else if (kit::host::MustShowWhole()) {
-      session->drawing.RedrawShown();
+      session->drawing.RedrawShown();  // where its list has all of it
       if (!kit::host::Show(std::span(&kit::kWholePicture, 1))) {
         session->closed = true;
       }
@@ -51,8 +51,10 @@ int ClearDrawScreen(const KitRect* rect) {
   if (session == nullptr) {
     return -1;
   }
-  const KitRect area = rect != nullptr ? *rect : KitRect{0, 0, kScreenWidthPx, kScreenHeightPx};
-  session->drawing.Fill(kit::PixelRect{area.left, area.top, area.right, area.bottom}, 0);
+  session->drawing.Fill(
+      rect != nullptr ? kit::PixelRect{rect->left, rect->top, rect->right, rect->bottom}
+                      : kit::kWholePicture,
+      0);
   return 0;
 }
 
@@ -63,8 +65,8 @@ int ScreenFlip() {
   }
   const kit::Config& config = kit::TheState().config;
   const int frame = session->framesBegun - 1;
-  const kit::Damage& damage =
-      session->drawing.Finish(kit::host::MustShowWhole(), config.trackDamage);
+  const kit::Damage& damage = session->drawing.Finish(
+      {.showWhole = kit::host::MustShowWhole(), .trackDamage = config.trackDamage});
   if (config.hooks.beforePresent) {
     config.hooks.beforePresent(frame);
   }

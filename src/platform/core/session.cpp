@@ -22,7 +22,9 @@ unsigned ClockSeed() {
 }  // namespace
 
 Session::Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned seed)
-    : pacer(ticksPerSecond, kFramesPerSecond, vsyncIsTheClock), random(seed) {
+    : pacer(ticksPerSecond, kFramesPerSecond, vsyncIsTheClock),
+      random(seed),
+      drawing(host::Canvas) {
   if (vsyncIsTheClock) {
     wakeup.emplace(ticksPerSecond, kFramesPerSecond);
   }

@@ -13,7 +13,7 @@
 
 #include <SDL.h>
 
-#include "platform/game_kit.h"
+#include "platform/core/draw/picture.h"
 
 namespace kit::sdl {
 
@@ -23,8 +23,8 @@ namespace kit::sdl {
 struct FullScreen {
   bool coveredByKit = false;  // full screen, the kit's own way
   // The window's place and size when it last went full screen.
-  SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidthPx,
-                    kScreenHeightPx};
+  SDL_Rect windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidthPx,
+                    kPictureHeightPx};
 };
 
 // Whether the window is in full screen, either way.

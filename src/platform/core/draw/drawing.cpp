@@ -1,9 +1,9 @@
 #include "platform/core/draw/drawing.h"
 
 #include <span>
+#include <utility>
 
 #include "platform/core/draw/glyph_atlas.h"
-#include "platform/core/host.h"
 #include "platform/core/draw/text_rules.h"
 #include "platform/core/draw/utf8.h"
 
@@ -91,7 +91,7 @@ void AddDifferences(std::span<const DrawOp> before, std::span<const DrawOp> afte
 
 }  // namespace
 
-FrameDrawing::FrameDrawing() {
+FrameDrawing::FrameDrawing(std::function<Picture()> canvas) : canvas_(std::move(canvas)) {
   drawing_.reserve(kMaxOps);
   shown_.reserve(kMaxOps);
 }
@@ -123,71 +123,91 @@ void FrameDrawing::Text(int sizePx, int x, int y, std::string_view utf8, unsigne
 
 void FrameDrawing::Add(const DrawOp& op) {
   if (drawing_.size() == kMaxOps) {
-    DrawnSoFar(false);
-    listed_ = false;
+    DrawThrough();
+    stage_ = Stage::kDrawnUnlisted;
   } else {
     drawing_.push_back(op);
   }
-  if (drawingThrough_) {
-    DrawIn(host::Canvas(), std::span(&op, 1), kWholePicture);
+  if (stage_ == Stage::kDrawnAndListed || stage_ == Stage::kDrawnUnlisted) {
+    DrawIn(canvas_(), std::span(&op, 1), kWholePicture);
   }
 }
 
-Picture FrameDrawing::DrawnSoFar(bool callerDraws) {
-  const Picture canvas = host::Canvas();
-  // With nothing drawn yet, the canvas holds what was drawn so far: the
-  // last frame, which a frame that does not clear draws over.
-  if (!drawingThrough_ && (callerDraws || !drawing_.empty())) {
+Picture FrameDrawing::DrawThrough() {
+  const Picture canvas = canvas_();
+  if (stage_ == Stage::kListed || stage_ == Stage::kListedOverShown) {
     DrawIn(canvas, drawing_, kWholePicture);
-    drawingThrough_ = true;
-  }
-  if (callerDraws) {
-    listed_ = false;
+    stage_ = Stage::kDrawnAndListed;
   }
   return canvas;
 }
 
-const Damage& FrameDrawing::Finish(bool showWhole, bool trackDamage) {
-  const Picture canvas = host::Canvas();
+Picture FrameDrawing::ReadSoFar() {
+  // With nothing drawn yet, the canvas holds what was drawn so far: the
+  // last frame, which a frame that does not clear draws over.
+  if (drawing_.empty() && (stage_ == Stage::kListed || stage_ == Stage::kListedOverShown)) {
+    return canvas_();
+  }
+  return DrawThrough();
+}
+
+Picture FrameDrawing::DrawInSoFar() {
+  const Picture canvas = DrawThrough();
+  stage_ = Stage::kDrawnUnlisted;
+  return canvas;
+}
+
+const Damage& FrameDrawing::Finish(const FinishAs& how) {
   damage_.Clear();
-  const bool tracking = trackDamage && !showWhole;
-  if (tracking && !drawingThrough_ && drawing_.empty()) {
-    return damage_;  // nothing drawn: the canvas still holds the last frame
+  const bool tracking = how.trackDamage && !how.showWhole;
+  switch (stage_) {
+    case Stage::kDrawnAndListed:
+      if (how.showWhole) {
+        DrawIn(canvas_(), drawing_, kWholePicture);  // the canvas moved under the frame
+      }
+      damage_.AddWholePicture();
+      break;
+    case Stage::kDrawnUnlisted:
+      damage_.AddWholePicture();
+      break;
+    case Stage::kListed:
+    case Stage::kListedOverShown:
+      if (tracking && drawing_.empty()) {
+        return damage_;  // nothing drawn: the canvas still holds the last frame
+      }
+      if (tracking && !StartsWithClear(drawing_)) {
+        // Drawn over the last frame: only what it draws changes.
+        DrawIn(canvas_(), drawing_, kWholePicture);
+        for (const DrawOp& op : drawing_) {
+          damage_.Add(op.area);
+        }
+      } else if (!tracking || stage_ == Stage::kListed) {
+        DrawIn(canvas_(), drawing_, kWholePicture);
+        damage_.AddWholePicture();
+      } else {
+        AddDifferences(shown_, drawing_, damage_);
+        if (!damage_.Rects().empty()) {
+          const Picture canvas = canvas_();
+          for (const PixelRect& rect : damage_.Rects()) {
+            DrawIn(canvas, drawing_, rect);
+          }
+        }
+      }
+      break;
   }
-  if (drawingThrough_) {
-    if (showWhole && listed_) {
-      DrawIn(canvas, drawing_, kWholePicture);  // the canvas moved under the frame
-    }
-    damage_.AddWholePicture();
-  } else if (tracking && !StartsWithClear(drawing_)) {
-    // Drawn over the last frame: only what it draws changes.
-    DrawIn(canvas, drawing_, kWholePicture);
-    for (const DrawOp& op : drawing_) {
-      damage_.Add(op.area);
-    }
-  } else if (!tracking || !shownIsCanvas_) {
-    DrawIn(canvas, drawing_, kWholePicture);
-    damage_.AddWholePicture();
-  } else {
-    AddDifferences(shown_, drawing_, damage_);
-    for (const PixelRect& rect : damage_.Rects()) {
-      DrawIn(canvas, drawing_, rect);
-    }
-  }
-  shownIsCanvas_ = listed_ && StartsWithClear(drawing_);
+  stage_ = stage_ != Stage::kDrawnUnlisted && StartsWithClear(drawing_) ? Stage::kListedOverShown
+                                                                        : Stage::kListed;
   std::swap(shown_, drawing_);
   drawing_.clear();
-  drawingThrough_ = false;
-  listed_ = true;
   return damage_;
 }
 
-bool FrameDrawing::RedrawShown() {
-  if (!shownIsCanvas_ || drawingThrough_ || !drawing_.empty()) {
-    return false;
+void FrameDrawing::RedrawShown() {
+  // While the frame is only listed the canvas holds the last one, which
+  // it may hold again.
+  if (stage_ == Stage::kListedOverShown) {
+    DrawIn(canvas_(), shown_, kWholePicture);
   }
-  DrawIn(host::Canvas(), shown_, kWholePicture);
-  return true;
 }
 
 }  // namespace kit

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,16 @@ struct DrawOp {
   friend bool operator==(const DrawOp&, const DrawOp&) = default;
 };
 
+// How a frame ends (see Finish).
+struct FinishAs {
+  // The canvas may no longer hold the last frame shown (it moved), or the
+  // window lost its copy of it: the frame is drawn and shown whole.
+  bool showWhole = false;
+  // Off, every frame is drawn and shown whole, as a clear and redraw of the
+  // whole picture would be.
+  bool trackDamage = true;
+};
+
 class FrameDrawing {
  public:
   // More calls than this in one frame are drawn as they come, and the frame
@@ -49,38 +60,62 @@ class FrameDrawing {
   // nothing.
   static constexpr std::size_t kMaxOps = 2048;
 
-  FrameDrawing();
+  // Where the frame is drawn, asked for each time it is drawn in, since it
+  // may move between frames (see host.h's Canvas); it is asked for only
+  // then, so that a frame waits for it no earlier than it must.
+  explicit FrameDrawing(std::function<Picture()> canvas);
 
   // ClearDrawScreen's and DrawString's parts of the frame.
   void Fill(const PixelRect& rect, unsigned int color);
   void Text(int sizePx, int x, int y, std::string_view utf8, unsigned int color);
 
-  // The canvas with everything drawn so far in this frame, for a caller
-  // that reads it (SaveBackBuffer) or draws in it itself (callerDraws); in
-  // the second case the frame is shown whole.
-  Picture DrawnSoFar(bool callerDraws);
-
   // Ends the frame: draws it into the canvas and says what changed since
-  // the last frame shown. showWhole: the host needs the whole picture (the
-  // canvas may no longer hold that frame), so this one is drawn and shown
-  // whole; so it is too without damage tracking (trackDamage off).
-  const Damage& Finish(bool showWhole, bool trackDamage);
+  // the last frame shown.
+  const Damage& Finish(const FinishAs& how);
 
   // Draws the last frame shown again, whole, into a canvas that lost it,
-  // between frames. False where it cannot be drawn from its list.
-  bool RedrawShown();
+  // between frames, where its list says all of it; elsewhere the canvas
+  // stays as it is and the next frame is drawn whole.
+  void RedrawShown();
 
   // What the last Finish said.
   const Damage& LastDamage() const { return damage_; }
 
- private:
-  void Add(const DrawOp& op);
+  // The canvas with everything drawn so far in this frame, for a caller
+  // that reads it (SaveBackBuffer, a test). The rest of the frame is then
+  // drawn as it comes.
+  Picture ReadSoFar();
+  // The same for a test that draws in it itself what the kit has no call
+  // for: the list no longer says the whole frame, which is shown whole.
+  Picture DrawInSoFar();
 
+ private:
+  // Where this frame's calls go, and what the canvas holds.
+  enum class Stage {
+    // Listed only, not drawn yet; the canvas holds the last frame, drawn
+    // from its list whole (after a clear of the whole picture), so that a
+    // frame like it needs only their differences drawn.
+    kListedOverShown,
+    // Listed only; the canvas holds something the last list does not say
+    // whole (that frame did not begin with a clear, or was not all listed,
+    // or the canvas was lost and could not be drawn again).
+    kListed,
+    // Drawn into the canvas as they come (it was read), and listed too.
+    kDrawnAndListed,
+    // Drawn as they come, and the list is not the whole frame (it ran
+    // full, or a caller drew in the canvas itself).
+    kDrawnUnlisted,
+  };
+
+  void Add(const DrawOp& op);
+  // Draws the list so far into the canvas, from which on the calls are
+  // drawn as they come.
+  Picture DrawThrough();
+
+  std::function<Picture()> canvas_;
   std::vector<DrawOp> drawing_;  // this frame's, so far
   std::vector<DrawOp> shown_;    // the last frame's
-  bool shownIsCanvas_ = false;   // the canvas holds shown_ drawn from its start
-  bool drawingThrough_ = false;  // this frame goes straight into the canvas
-  bool listed_ = true;           // drawing_ holds all this frame drew
+  Stage stage_ = Stage::kListed;
   Damage damage_;
 };
 

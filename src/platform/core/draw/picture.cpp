@@ -75,35 +75,18 @@ Placement PlacementIn(int windowWidthPx, int windowHeightPx) {
 void ScaleInto(const Picture& picture, std::uint32_t* target, int widthPx, int heightPx,
                int pitchPx, const Placement& placement) {
   const std::uint32_t black = picture.layout.Pixel(0, 0, 0);
-  const int scale = placement.scale;
-  // The columns of the target the picture covers, and the first picture
-  // column among them (in a window narrower than the picture, some are cut).
-  const int left = std::max(0, placement.left);
-  const int right = std::min(widthPx, placement.left + kPictureWidthPx * scale);
+  const PixelRect covered = ScaledRect(kWholePicture, widthPx, heightPx, placement);
+  // The bars: the rows above and below the picture, and beside it.
   for (int y = 0; y < heightPx; ++y) {
-    std::uint32_t* out = target + static_cast<std::ptrdiff_t>(y) * pitchPx;
-    const int pictureY = y - placement.top;
-    if (pictureY < 0 || pictureY >= kPictureHeightPx * scale || right <= left) {
-      std::fill(out, out + widthPx, black);
-      continue;
-    }
-    // A row already made for this picture row is copied whole.
-    if (pictureY % scale != 0 && y > 0) {
-      std::memcpy(out, out - pitchPx, static_cast<std::size_t>(widthPx) * sizeof *out);
-      continue;
-    }
-    std::fill(out, out + left, black);
-    std::fill(out + right, out + widthPx, black);
-    const std::uint32_t* in = picture.Row(pictureY / scale);
-    if (scale == 1) {
-      std::memcpy(out + left, in + (left - placement.left),
-                  static_cast<std::size_t>(right - left) * sizeof *out);
-      continue;
-    }
-    for (int x = left; x < right; ++x) {
-      out[x] = in[(x - placement.left) / scale];
+    std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * pitchPx;
+    if (y < covered.top || y >= covered.bottom || covered.Empty()) {
+      std::fill(row, row + widthPx, black);
+    } else {
+      std::fill(row, row + covered.left, black);
+      std::fill(row + covered.right, row + widthPx, black);
     }
   }
+  ScaleRectInto(picture, kWholePicture, target, widthPx, heightPx, pitchPx, placement);
 }
 
 PixelRect ScaledRect(const PixelRect& rect, int widthPx, int heightPx, const Placement& placement) {

@@ -1,18 +1,21 @@
 // The picture: the 640 x 480 back buffer every kit draws into, in memory the
-// host owns (the window's own surface where it can, so that nothing is
-// copied), the rectangles of it that a frame changed, and the rules for
-// showing it larger.
+// host owns (the window's own pixels where it can, so that nothing is
+// copied), its rectangles, and the rules for showing it larger. What a
+// frame changed in it is its damage (damage.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/game_kit.h"
+
 namespace kit {
 
 struct AtlasGlyph;
 
-inline constexpr int kPictureWidthPx = 640;
-inline constexpr int kPictureHeightPx = 480;
+// The screen's size the game is written for, as the kit's names for it.
+inline constexpr int kPictureWidthPx = kScreenWidthPx;
+inline constexpr int kPictureHeightPx = kScreenHeightPx;
 
 // How a host's memory holds a colour: one 32-bit word a pixel, each channel
 // a byte at its shift, and the bits that must be set for an opaque pixel.
