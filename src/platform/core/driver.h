@@ -17,12 +17,9 @@
 
 namespace kit {
 
-// Says one line naming a failure, "minigame: " and the cause (on stderr, in
-// the page, in a message box), and remembers that the run failed.
-void ReportFailure(const std::string& cause);
-
 // The process exit status the run has earned: 1 once a failure was reported
-// (the kit could not start, or showing a frame failed), else 0. Closing the
+// (ReportFailure in host.h: the kit could not start, or showing a frame
+// failed), else 0. Closing the
 // window and refusing a second instance are not failures.
 int ExitStatus();
 

@@ -17,8 +17,27 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/input/keyboard.h"
+#include "platform/core/draw/damage.h"
 #include "platform/core/draw/picture.h"
+#include "platform/core/input/keyboard.h"
+
+namespace kit {
+
+// Says one line naming a failure, "minigame: " and the cause (with
+// host::Say), and remembers that the run failed: the process then exits
+// with 1.
+void ReportFailure(const std::string& cause);
+
+// The frames a second the kit keeps to.
+inline constexpr std::uint32_t kFramesPerSecond = 60;
+
+// The most an inactive window's wait for events lasts (WaitForEvents).
+inline constexpr int kInactiveWakeMs = 100;
+
+// The most rectangles of damage Show is given: more are merged into fewer.
+inline constexpr std::size_t kMaxDamageRects = Damage::kMaxRects;
+
+}  // namespace kit
 
 namespace kit::host {
 
@@ -63,8 +82,8 @@ bool PumpEvents(Keyboard& keyboard);
 bool Active();
 
 // Called while the window is inactive: waits, using no CPU, until an event
-// comes or a short while (at most a tenth of a second) passes, and pumps
-// what came as PumpEvents does. False once closed.
+// comes or kInactiveWakeMs pass, and pumps what came as PumpEvents does.
+// False once closed.
 bool WaitForEvents(Keyboard& keyboard);
 
 // --- The picture -----------------------------------------------------------
@@ -89,10 +108,11 @@ bool MustShowWhole();
 
 // Shows the picture drawn in Canvas(): at the window's size, scaled by the
 // largest whole factor that fits, centred between black bars. The damage
-// is what changed since the last Show, a few rectangles of the picture
-// apart from each other (the whole picture, kWholePicture, when the window
-// needs all of it, bars included), and is all that needs sending; none:
-// nothing changed. Where vsync is the clock (VsyncIsTheClock) it presents
+// is what changed since the last Show, at most kMaxDamageRects rectangles
+// of the picture apart from each other (the whole picture, kWholePicture,
+// when the window needs all of it, bars included), and is all that needs
+// sending; none: nothing changed. ScaleDamage (damage.h) scales it into a
+// window's pixels. Where vsync is the clock (VsyncIsTheClock) it presents
 // whatever the damage and returns after the display's refresh; elsewhere a
 // frame without damage presents nothing. False when the platform failed to
 // show it (reported with kit::ReportFailure).
@@ -116,8 +136,8 @@ void SleepUntil(std::uint64_t tick);
 // waiting. Elsewhere it returns at once.
 void LetWaitingWorkRun();
 
-// True where Show waits for the display's refresh at about 60 Hz, which is
-// then the frame clock (see vsync_wakeup.h).
+// True where Show waits for the display's refresh at about kFramesPerSecond,
+// which is then the frame clock (see pace/vsync_wakeup.h).
 bool VsyncIsTheClock();
 
 // --- For tools and tests ---------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include "platform/core/draw/drawing.h"
 #include "platform/core/driver.h"
+#include "platform/core/host.h"
 #include "platform/core/pace/frame_pacer.h"
 #include "platform/core/input/keyboard.h"
 #include "platform/core/translation.h"
@@ -25,7 +26,6 @@
 
 namespace kit {
 
-inline constexpr std::uint32_t kFramesPerSecond = 60;
 inline constexpr int kDefaultFontSizePx = 16;
 
 // Chosen before DxLib_Init and kept across sessions.

@@ -17,7 +17,6 @@
 
 #include <utility>
 
-#include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/core/input/key_table.h"
 #include "platform/sdl/full_screen.h"
@@ -25,10 +24,6 @@
 
 namespace kit::sdl {
 namespace {
-
-// How long an inactive wait sleeps at most before it looks again for a stop
-// request that came without an event.
-constexpr int kInactiveWakeMs = 100;
 
 // SDL's scancodes are the keys' USB usages, which the key table lists.
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_RIGHT == 79);
@@ -162,7 +157,7 @@ bool WaitForEvents(Keyboard& keyboard) {
   sdl::AnswerLaunches(host);
   host.pump.MustPump();  // the wait reads the connection: the next frame pumps again
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, sdl::kInactiveWakeMs) != 0) {
+  if (SDL_WaitEventTimeout(&event, kInactiveWakeMs) != 0) {
     sdl::HandleEvent(host, event, keyboard);
     while (SDL_PollEvent(&event) != 0) {
       sdl::HandleEvent(host, event, keyboard);

@@ -10,18 +10,13 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
-#include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/sdl/drawing_path.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/host_state.h"
 #include "platform/sdl/window_icon.h"
-#include "platform/sdl/xlib.h"
 
 namespace kit::sdl {
 namespace {
@@ -29,41 +24,6 @@ namespace {
 // A display this close to 60 Hz with vsync gives one frame per refresh.
 constexpr int kLowestVsyncHz = 59;
 constexpr int kHighestVsyncHz = 61;
-
-// Xlib calls this when the connection to the X server is lost, and ends the
-// process if it returns. Nothing may go through the dead connection any
-// more, so the process ends here and now, without exit handlers.
-int OnDisplayLost(Display*) {
-  constexpr const char kLine[] = "minigame: lost the connection to the display\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  _exit(1);
-}
-
-// Xlib's own handler of a failed request ends the process. SDL makes some
-// requests that may fail harmlessly, such as a wake-up sent to its window
-// while that window is being closed, and catches the ones it cares about
-// with handlers of its own, set around the requests. Every failure that
-// reaches this handler is noted by its serial: the link's puts (see
-// x11_link.h) must not fail unseen, and the link tells its own by their
-// serials.
-int OnFailedRequest(Display*, XErrorEvent* error) {
-  NoteRefusedRequest(error->serial);
-  return 0;
-}
-
-// Set before SDL starts, in the Xlib that SDL then loads as well: SDL keeps
-// the handler it finds and puts it back when it stops, which is when a
-// failed request still on its way (the wake-up above) may arrive.
-void HandleXlibFailures() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    return;
-  }
-  if (const Xlib* x = LoadedXlib()) {
-    x->setIoErrorHandler(OnDisplayLost);
-    x->setErrorHandler(OnFailedRequest);
-  }
-}
 
 // Without a display SDL falls back to drivers that show nothing; a game
 // nobody can see has not started. They serve only when asked for by name.

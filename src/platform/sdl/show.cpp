@@ -9,8 +9,6 @@
 #include <bit>
 #include <utility>
 
-#include "platform/core/draw/damage.h"
-#include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/sdl/host_state.h"
 
@@ -65,34 +63,11 @@ bool ConvertIntoSurface(HostSession& host, SDL_Surface& surface, const Placement
                            surface.pitch) == 0;
 }
 
-bool IsWhole(std::span<const PixelRect> damage) {
-  return IsWholePicture(damage) || damage.size() > Damage::kMaxRects;
-}
-
-// Scales the damage into the window's pixels, where the picture is not
-// drawn in them itself; the window's rectangles it covers go into sent,
-// the whole window where the damage is whole. Their count.
-int ScaleDamage(const HostSession& host, std::span<const PixelRect> damage, std::uint32_t* pixels,
-                int width, int height, int pitchPx, std::span<PixelRect, Damage::kMaxRects> sent) {
-  const Placement placement = PlacementIn(width, height);
-  if (IsWhole(damage)) {
-    if (!host.canvasIsWindow) {
-      ScaleInto(host.canvas, pixels, width, height, pitchPx, placement);
-    }
-    sent[0] = PixelRect{0, 0, width, height};
-    return 1;
-  }
-  int count = 0;
-  for (const PixelRect& rect : damage) {
-    if (!host.canvasIsWindow) {
-      ScaleRectInto(host.canvas, rect, pixels, width, height, pitchPx, placement);
-    }
-    const PixelRect out = ScaledRect(rect, width, height, placement);
-    if (!out.Empty()) {
-      sent[count++] = out;
-    }
-  }
-  return count;
+// The window's pixels the picture is shown in: none to scale into where
+// it is drawn in them itself.
+WindowPixels ScaledInto(const HostSession& host, std::uint32_t* pixels, int width, int height,
+                        int pitchPx) {
+  return WindowPixels{host.canvasIsWindow ? nullptr : pixels, width, height, pitchPx};
 }
 
 // On X11 every picture goes through the link. A put the server refused
@@ -126,9 +101,9 @@ bool ShowThroughTheLink(HostSession& host, std::span<const PixelRect> damage) {
     return FindCanvas(host);
   }
   link.AwaitReads();
-  std::array<PixelRect, Damage::kMaxRects> sent{};
-  const int count = ScaleDamage(host, damage, link.Pixels(), width, height, link.PitchPx(), sent);
-  link.Put(std::span(sent.data(), count));
+  link.Put(ScaleDamage(host.canvas, damage,
+                       ScaledInto(host, link.Pixels(), width, height, link.PitchPx()))
+               .Rects());
   return true;
 }
 
@@ -152,16 +127,17 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
     return ConvertIntoSurface(host, *surface, PlacementIn(surface->w, surface->h)) &&
            SDL_UpdateWindowSurface(host.window.get()) == 0;
   }
-  std::array<PixelRect, Damage::kMaxRects> sent{};
-  const int count = ScaleDamage(host, damage, static_cast<std::uint32_t*>(surface->pixels),
-                                surface->w, surface->h, surface->pitch / kBytesPerPixel, sent);
-  if (IsWhole(damage)) {
+  const WindowDamage sent =
+      ScaleDamage(host.canvas, damage,
+                  ScaledInto(host, static_cast<std::uint32_t*>(surface->pixels), surface->w,
+                             surface->h, surface->pitch / kBytesPerPixel));
+  if (sent.Whole()) {
     return SDL_UpdateWindowSurface(host.window.get()) == 0;
   }
-  std::array<SDL_Rect, Damage::kMaxRects> rects{};
-  for (int i = 0; i < count; ++i) {
-    const PixelRect& out = sent[i];
-    rects[i] = SDL_Rect{out.left, out.top, out.right - out.left, out.bottom - out.top};
+  std::array<SDL_Rect, kMaxDamageRects> rects{};
+  int count = 0;
+  for (const PixelRect& out : sent.Rects()) {
+    rects[count++] = SDL_Rect{out.left, out.top, out.right - out.left, out.bottom - out.top};
   }
   return count == 0 || SDL_UpdateWindowSurfaceRects(host.window.get(), rects.data(), count) == 0;
 }

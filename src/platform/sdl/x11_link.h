@@ -27,18 +27,13 @@
 #pragma once
 
 #include <SDL.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <utility>
-#include <vector>
 
 #include "platform/core/draw/picture.h"
-#include "platform/sdl/xlib.h"
 
 namespace kit::sdl {
 
@@ -57,12 +52,12 @@ class X11Link {
   // memory (unless it refused it before). False when no memory could be
   // had for it.
   bool MakeImage(int width, int height);
-  std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(image_->data); }
-  int PitchPx() const { return image_->bytes_per_line / 4; }
-  int Width() const { return image_->width; }
-  int Height() const { return image_->height; }
+  std::uint32_t* Pixels() const;
+  int PitchPx() const;
+  int Width() const;
+  int Height() const;
   const PixelLayout& Layout() const { return layout_; }
-  bool SharesMemory() const { return shared_.shmaddr != nullptr; }
+  bool SharesMemory() const;
 
   // Returns once the server has read every shared put sent so far, so that
   // the image may be written: at once where it is known to have, else after
@@ -95,43 +90,19 @@ class X11Link {
   bool HoldsEvents() const;
 
  private:
-  X11Link(const Xlib& x, Display* display, ::Window window, GC gc, Visual* visual, int depth,
-          const PixelLayout& layout);
+  // The connection, the window and the image, in Xlib's types, which only
+  // x11_link.cpp sees.
+  struct Connection;
 
-  // Keeps an image Xlib made, if it is four bytes a pixel; else drops it.
-  // The image kept, or null.
-  XImage* TakeImage(XImage* image);
-  // Attaches a segment for an image of the size; false, with nothing
-  // attached, where the server does not read it.
-  bool AttachShared(int width, int height);
-  void ReleaseImage();
-  // Notes the serials of the requests made since first, for TakeRefusal.
-  void NoteRequests(unsigned long first, bool shared);
+  X11Link(std::unique_ptr<Connection> connection, const PixelLayout& layout);
 
-  const Xlib& x_;
-  Display* display_;
-  ::Window window_;
-  GC gc_;
-  Visual* visual_;
-  int depth_;
+  std::unique_ptr<Connection> c_;
   PixelLayout layout_;
-  bool sharedRefused_ = false;  // for the connection's life
-
-  struct ImageDeleter {
-    void operator()(XImage* image) const;
-  };
-  std::unique_ptr<XImage, ImageDeleter> image_;
-  XShmSegmentInfo shared_{};
-  std::vector<std::uint32_t> plain_;
-
-  // The serials of puts whose answers Xlib has not read yet.
-  struct Sent {
-    unsigned long first;
-    unsigned long last;
-    bool shared;
-  };
-  std::vector<Sent> unanswered_;
-  unsigned long lastSharedPut_ = 0;  // 0: the server owes no read
 };
+
+// Has every failed request of the process's X connections noted (see
+// xlib.h), and a lost connection end the process, before SDL starts: SDL
+// keeps the handlers it finds. Nothing where there is no X display.
+void HandleXlibFailures();
 
 }  // namespace kit::sdl

@@ -2,7 +2,7 @@
 // driver opened: SDL hands out its display, and the calls come from the
 // same library SDL loaded at run time (neither SDL nor the kit links it).
 //
-// Every failed request of the connection comes to one handler (open.cpp),
+// Every failed request of the connection comes to one handler (x11_link.cpp),
 // which notes its serial here: the host's own requests are told apart from
 // SDL's by their serials (see x11_link.h).
 #pragma once

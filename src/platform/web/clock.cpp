@@ -13,7 +13,6 @@
 #include <algorithm>
 
 #include "platform/core/host.h"
-#include "platform/core/state.h"
 #include "platform/web/browser.h"
 #include "platform/web/host_state.h"
 

@@ -15,9 +15,6 @@
 namespace kit::web {
 namespace {
 
-// How long an inactive wait lasts at most before the core looks again.
-constexpr int kInactiveWakeMs = 100;
-
 void TakeInputEvents(Keyboard& keyboard) {
   browser::InputEvent event;
   while (browser::NextInputEvent(event)) {
@@ -57,7 +54,7 @@ bool WaitForEvents(Keyboard& keyboard) {
     browser::ShowPaused(true);
     host.pausedShown = true;
   }
-  browser::WaitForEvent(web::kInactiveWakeMs);
+  browser::WaitForEvent(kInactiveWakeMs);
   web::TakeInputEvents(keyboard);
   if (browser::Active()) {
     browser::ShowPaused(false);

@@ -6,7 +6,6 @@
 // the page's, not the game's.
 #include <string_view>
 
-#include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/core/input/key_table.h"
 #include "platform/game_kit.h"

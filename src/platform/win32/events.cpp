@@ -18,9 +18,6 @@
 namespace kit::win32 {
 namespace {
 
-// How long an inactive wait sleeps at most before it looks again.
-constexpr DWORD kInactiveWakeMs = 100;
-
 // What a key message's lParam says, bit by bit.
 constexpr int kScanCodeShift = 16;
 constexpr LPARAM kScanCodeMask = 0xFF;
@@ -185,7 +182,7 @@ bool Active() {
 // playing then, and the first frame after reads what they hold by then.
 bool WaitForEvents(Keyboard& keyboard) {
   win32::HostSession& host = *win32::TheHost();
-  MsgWaitForMultipleObjectsEx(0, nullptr, win32::kInactiveWakeMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  MsgWaitForMultipleObjectsEx(0, nullptr, kInactiveWakeMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   win32::Dispatch(host, keyboard);
   return !host.closed;
 }

@@ -5,8 +5,6 @@
 
 #include <utility>
 
-#include "platform/core/draw/damage.h"
-#include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/win32/host_state.h"
 
@@ -49,27 +47,21 @@ bool Present(HostSession& host, std::span<const PixelRect> damage) {
   if (width <= 0 || height <= 0) {
     return true;  // minimised: nothing to show
   }
-  const PixelRect client{0, 0, width, height};
-  if (width == kPictureWidthPx && height == kPictureHeightPx) {
-    for (const PixelRect& rect : damage) {
-      if (!CopyToWindow(host.dc, host.pictureBuffer.data(), kPictureWidthPx, rect)) {
-        return false;
-      }
-    }
-    return true;
-  }
-  const Placement placement = PlacementIn(width, height);
-  const Picture picture{host.pictureBuffer.data(), kPictureWidthPx, kArgbWords};
-  if (IsWholePicture(damage) ||
-      host.scaledBuffer.size() != static_cast<std::size_t>(width) * height) {
+  // At the picture's size the window is sent the picture itself; larger,
+  // the picture scaled into a buffer of the window's size, which is made
+  // anew, and filled whole, when that size changes.
+  const bool pictureSized = width == kPictureWidthPx && height == kPictureHeightPx;
+  if (!pictureSized && host.scaledBuffer.size() != static_cast<std::size_t>(width) * height) {
     host.scaledBuffer.resize(static_cast<std::size_t>(width) * height);
-    ScaleInto(picture, host.scaledBuffer.data(), width, height, width, placement);
-    return CopyToWindow(host.dc, host.scaledBuffer.data(), width, client);
+    damage = std::span(&kWholePicture, 1);
   }
-  for (const PixelRect& rect : damage) {
-    ScaleRectInto(picture, rect, host.scaledBuffer.data(), width, height, width, placement);
-    const PixelRect out = ScaledRect(rect, width, height, placement);
-    if (!out.Empty() && !CopyToWindow(host.dc, host.scaledBuffer.data(), width, out)) {
+  const Picture picture{host.pictureBuffer.data(), kPictureWidthPx, kArgbWords};
+  const WindowDamage sent = ScaleDamage(
+      picture, damage,
+      WindowPixels{pictureSized ? nullptr : host.scaledBuffer.data(), width, height, width});
+  const std::uint32_t* pixels = pictureSized ? host.pictureBuffer.data() : host.scaledBuffer.data();
+  for (const PixelRect& rect : sent.Rects()) {
+    if (!CopyToWindow(host.dc, pixels, width, rect)) {
       return false;
     }
   }

@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "platform/core/driver.h"
 #include "platform/core/host.h"
 #include "platform/win32/host_state.h"
 

@@ -43,4 +43,29 @@ void Damage::Add(const PixelRect& rect) {
   rects_[count_++] = grown;
 }
 
+WindowDamage ScaleDamage(const Picture& picture, std::span<const PixelRect> damage,
+                         const WindowPixels& window) {
+  const auto [pixels, width, height, pitch] = window;
+  const Placement placement = PlacementIn(width, height);
+  WindowDamage sent;
+  if (IsWholePicture(damage) || damage.size() > Damage::kMaxRects) {
+    if (pixels != nullptr) {
+      ScaleInto(picture, pixels, width, height, pitch, placement);
+    }
+    sent.rects_[sent.count_++] = PixelRect{0, 0, width, height};
+    sent.whole_ = true;
+    return sent;
+  }
+  for (const PixelRect& rect : damage) {
+    if (pixels != nullptr) {
+      ScaleRectInto(picture, rect, pixels, width, height, pitch, placement);
+    }
+    const PixelRect out = ScaledRect(rect, width, height, placement);
+    if (!out.Empty()) {
+      sent.rects_[sent.count_++] = out;
+    }
+  }
+  return sent;
+}
+
 }  // namespace kit

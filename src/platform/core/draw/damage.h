@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "platform/core/draw/picture.h"
@@ -38,5 +40,38 @@ class Damage {
 inline bool IsWholePicture(std::span<const PixelRect> rects) {
   return rects.size() == 1 && rects.front() == kWholePicture;
 }
+
+// A window's pixels, which the picture is shown in at the placement
+// PlacementIn gives for their size.
+struct WindowPixels {
+  // Null where the picture is drawn in them itself: the window is the
+  // picture's size and the canvas is its pixels, so nothing is scaled.
+  std::uint32_t* pixels = nullptr;
+  int widthPx = 0;
+  int heightPx = 0;
+  int pitchPx = 0;
+};
+
+// The rectangles of a window that a frame's damage covers, which are all
+// a host sends to it.
+class WindowDamage {
+ public:
+  std::span<const PixelRect> Rects() const { return {rects_.data(), count_}; }
+  // The whole window, bars and all: the damage was the whole picture.
+  bool Whole() const { return whole_; }
+
+ private:
+  friend WindowDamage ScaleDamage(const Picture& picture, std::span<const PixelRect> damage,
+                                  const WindowPixels& window);
+  std::array<PixelRect, Damage::kMaxRects> rects_{};
+  std::size_t count_ = 0;
+  bool whole_ = false;
+};
+
+// Scales a frame's damage of the picture into the window's pixels, and
+// says which of the window's rectangles to send: only those the damage
+// covers, or the whole window where the damage is the whole picture.
+WindowDamage ScaleDamage(const Picture& picture, std::span<const PixelRect> damage,
+                         const WindowPixels& window);
 
 }  // namespace kit

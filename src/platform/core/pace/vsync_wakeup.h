@@ -17,8 +17,9 @@ namespace kit {
 // work), plus a guard for what happens after the call. Each refresh that is
 // missed all the same widens the guard by a step. Until kRememberedFrames
 // (600) frames have been measured, the margin is at least a cautious quarter
-// of a frame. Times are ticks of a
-// monotonic counter; nothing here spins.
+// of a frame.
+//
+// Times are ticks of a monotonic counter; nothing here spins.
 class VsyncWakeup {
  public:
   VsyncWakeup(std::uint64_t ticksPerSecond, std::uint32_t refreshHz);
