@@ -3,19 +3,10 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {frameCount, kPhones, kTestTimeoutMs, recordFrames, serveAndBrowse, starLeft,
-        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
+import {frameCount, kPhones, kTestTimeoutMs, openPage, serveAndBrowse, starLeft, waitForFrames,
+        waitForProbe, waitInPage} from './support.mjs';
 
 const kPausedLine = 'Paused: click, tap or press a key to go on';
-
-async function openPage(browser, url, viewport) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  await recordFrames(page);
-  await page.goto(url);
-  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
-  return page;
-}
 
 // The paused notice's text and its box, or null while it is not shown.
 function pausedNotice() {

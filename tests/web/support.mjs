@@ -173,6 +173,17 @@ export async function recordFrames(page) {
   });
 }
 
+// A new page of the browser in the viewport given, recording its frames
+// (recordFrames), at url once the game there has shown a few.
+export async function openPage(browser, url, viewport) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  await recordFrames(page);
+  await page.goto(url);
+  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
+  return page;
+}
+
 export async function frameCount(page) {
   return page.evaluate(() => window.frameTimes.length);
 }

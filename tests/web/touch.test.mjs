@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {cursorEntry, kPhones, kTestTimeoutMs, menuShown, recordFrames, serveAndBrowse, starLeft,
-        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
+import {cursorEntry, kPhones, kTestTimeoutMs, menuShown, openPage, serveAndBrowse, starLeft,
+        waitForFrames, waitForProbe} from './support.mjs';
 
 const kStarColumnPx = 32;
 
@@ -23,15 +23,6 @@ async function tap(page, code) {
 async function touchStart(page, code) {
   const {x, y} = await buttonAt(page, code);
   return page.touchscreen.touchStart(x, y);
-}
-
-async function openPage(browser, url, viewport) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  await recordFrames(page);
-  await page.goto(url);
-  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
-  return page;
 }
 
 describe('touch', {timeout: kTestTimeoutMs}, () => {
