@@ -32,7 +32,7 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
   ];
   for (const {what, viewport, goOn} of kWaysOn) {
     test(`a page that loses focus is paused until ${what}`, async () => {
-      const page = await openPage(web.browser, web.server.url, viewport);
+      const page = await openPage(web.browser, web.server.url, {viewport});
       assert.equal(await page.evaluate(pausedNotice), null);
       // Headless Chromium keeps its pages focused whatever else opens, so
       // the window is sent the blur a browser sends when another window
@@ -56,7 +56,8 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
 
   test('the full-screen button enters and leaves full screen; the keys stay the game\'s',
        async () => {
-    const page = await openPage(web.browser, web.server.url, {width: 1000, height: 700});
+    const page = await openPage(web.browser, web.server.url,
+                                {viewport: {width: 1000, height: 700}});
     const button = await page.$('#keys .fullscreen');
     await button.click();
     await waitInPage(page, () => document.fullscreenElement === document.documentElement, 5000);
@@ -75,7 +76,8 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('F11 is left to the browser, the game\'s keys are not', async () => {
-    const page = await openPage(web.browser, web.server.url, {width: 1000, height: 700});
+    const page = await openPage(web.browser, web.server.url,
+                                {viewport: {width: 1000, height: 700}});
     await page.evaluate(() => {
       window.prevented = {};
       window.addEventListener('keydown', (event) => {

@@ -173,11 +173,17 @@ export async function recordFrames(page) {
   });
 }
 
-// A new page of the browser in the viewport given, recording its frames
-// (recordFrames), at url once the game there has shown a few.
-export async function openPage(browser, url, viewport) {
+// A new page of the browser, recording its frames (recordFrames), at url
+// once the game there has shown a few: in the viewport given, if any, and
+// with before, if given, run in the page ahead of its own scripts.
+export async function openPage(browser, url, {viewport = null, before = null} = {}) {
   const page = await browser.newPage();
-  await page.setViewport(viewport);
+  if (viewport) {
+    await page.setViewport(viewport);
+  }
+  if (before) {
+    await page.evaluateOnNewDocument(before);
+  }
   await recordFrames(page);
   await page.goto(url);
   await waitInPage(page, () => window.frameTimes.length > 2, 10000);
