@@ -3,19 +3,10 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {frameCount, kPhones, kTestTimeoutMs, recordFrames, serveAndBrowse, starLeft,
-        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
+import {frameCount, kPhones, kTestTimeoutMs, openPage, serveAndBrowse, starLeft, waitForFrames,
+        waitForProbe, waitInPage} from './support.mjs';
 
 const kPausedLine = 'Paused: click, tap or press a key to go on';
-
-async function openPage(browser, url, viewport) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  await recordFrames(page);
-  await page.goto(url);
-  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
-  return page;
-}
 
 // The paused notice's text and its box, or null while it is not shown.
 function pausedNotice() {
@@ -41,7 +32,7 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
   ];
   for (const {what, viewport, goOn} of kWaysOn) {
     test(`a page that loses focus is paused until ${what}`, async () => {
-      const page = await openPage(web.browser, web.server.url, viewport);
+      const page = await openPage(web.browser, web.server.url, {viewport});
       assert.equal(await page.evaluate(pausedNotice), null);
       // Headless Chromium keeps its pages focused whatever else opens, so
       // the window is sent the blur a browser sends when another window
@@ -65,7 +56,8 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
 
   test('the full-screen button enters and leaves full screen; the keys stay the game\'s',
        async () => {
-    const page = await openPage(web.browser, web.server.url, {width: 1000, height: 700});
+    const page = await openPage(web.browser, web.server.url,
+                                {viewport: {width: 1000, height: 700}});
     const button = await page.$('#keys .fullscreen');
     await button.click();
     await waitInPage(page, () => document.fullscreenElement === document.documentElement, 5000);
@@ -84,7 +76,8 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('F11 is left to the browser, the game\'s keys are not', async () => {
-    const page = await openPage(web.browser, web.server.url, {width: 1000, height: 700});
+    const page = await openPage(web.browser, web.server.url,
+                                {viewport: {width: 1000, height: 700}});
     await page.evaluate(() => {
       window.prevented = {};
       window.addEventListener('keydown', (event) => {

@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {cursorEntry, kTestTimeoutMs, menuShown, recordFrames, serveAndBrowse, starLeft,
-        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
+import {cursorEntry, kTestTimeoutMs, menuShown, openPage, serveAndBrowse, starLeft,
+        waitForFrames, waitForProbe} from './support.mjs';
 
 // The standard layout's buttons.
 const kA = 0;
@@ -42,15 +42,6 @@ function stubGamepads() {
   navigator.getGamepads = () => slots.slice();
 }
 
-async function openPage(browser, url) {
-  const page = await browser.newPage();
-  await page.evaluateOnNewDocument(stubGamepads);
-  await recordFrames(page);
-  await page.goto(url);
-  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
-  return page;
-}
-
 // Holds a pad input for a few frames, then lets it go, as a press by hand.
 async function press(page, slot, button) {
   await page.evaluate((s, b) => window.pads.button(s, b, true), slot, button);
@@ -73,7 +64,7 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
   ];
   for (const {what, enter, back} of kMenuButtons) {
     test(`${what} choose, open the tutorial and go back`, async () => {
-      const page = await openPage(web.browser, web.server.url);
+      const page = await openPage(web.browser, web.server.url, {before: stubGamepads});
       await page.evaluate(() => window.pads.plug(1));
       await press(page, 1, kDpadDown);
       await waitForProbe(page, cursorEntry, (entry) => entry === 1, 5000);
@@ -89,7 +80,7 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
   }
 
   test('the stick presses past half way and lets go below a third', async () => {
-    const page = await openPage(web.browser, web.server.url);
+    const page = await openPage(web.browser, web.server.url, {before: stubGamepads});
     await page.evaluate(() => window.pads.plug(0));
     // Resting off centre, or pushed less than half way: nothing.
     await stick(page, 0, 0.1, 0.45);
@@ -111,7 +102,7 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('two pads play; a pad pulled out lets go, and plugged in again plays', async () => {
-    const page = await openPage(web.browser, web.server.url);
+    const page = await openPage(web.browser, web.server.url, {before: stubGamepads});
     await page.evaluate(() => {
       window.pads.plug(0);
       window.pads.plug(2);
@@ -135,7 +126,7 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('a pad the browser cannot map plays nothing', async () => {
-    const page = await openPage(web.browser, web.server.url);
+    const page = await openPage(web.browser, web.server.url, {before: stubGamepads});
     await page.evaluate(() => window.pads.plug(0, ''));
     await press(page, 0, kDpadDown);
     await stick(page, 0, 0, 1);

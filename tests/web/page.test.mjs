@@ -1,9 +1,11 @@
 // The page around the game: one tab at a time, keys that do not scroll it,
-// and one clear line for every way the game cannot start.
+// a canvas given back blank drawn again, and one clear line for every way
+// the game cannot start.
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {frameCount, recordFrames, serveAndBrowse, waitInPage, kTestTimeoutMs} from './support.mjs';
+import {canvasPixels, frameCount, recordFrames, serveAndBrowse, waitForPicture, waitInPage,
+        kTestTimeoutMs} from './support.mjs';
 
 const kRefused = 'already running in another tab';
 
@@ -62,6 +64,32 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
     // The page can scroll: a key the game does not read does it.
     await page.keyboard.press('PageDown');
     await waitInPage(page, () => scrollY > 0, 5000);
+    await page.close();
+  });
+
+  // A browser that dropped a canvas's context (a lost GPU, memory taken
+  // back from a tab in the background) gives it back blank and says so with
+  // a contextrestored event; the game then draws its whole picture again,
+  // even one that stands still. Headless Chromium cannot be made to drop a
+  // 2d context, so the test blanks the canvas and sends the event itself.
+  test('a canvas given back blank shows the whole picture again', async () => {
+    const page = await web.browser.newPage();
+    await recordFrames(page);
+    await page.goto(web.server.url);
+    // The menu stands still: its frames put nothing on the canvas.
+    await waitInPage(page, () => window.framePuts.length > 30 &&
+                                 window.framePuts.slice(-10).every((n) => n === 0), 10000);
+    const menu = await canvasPixels(page);
+    const blanked = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const context = canvas.getContext('2d');
+      context.clearRect(0, 0, canvas.width, canvas.height);
+      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      canvas.dispatchEvent(new Event('contextrestored'));
+      return pixels.every((byte) => byte === 0);
+    });
+    assert.ok(blanked, 'the canvas was blanked');
+    await waitForPicture(page, menu, 5000);
     await page.close();
   });
 

@@ -173,6 +173,23 @@ export async function recordFrames(page) {
   });
 }
 
+// A new page of the browser, recording its frames (recordFrames), at url
+// once the game there has shown a few: in the viewport given, if any, and
+// with before, if given, run in the page ahead of its own scripts.
+export async function openPage(browser, url, {viewport = null, before = null} = {}) {
+  const page = await browser.newPage();
+  if (viewport) {
+    await page.setViewport(viewport);
+  }
+  if (before) {
+    await page.evaluateOnNewDocument(before);
+  }
+  await recordFrames(page);
+  await page.goto(url);
+  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
+  return page;
+}
+
 export async function frameCount(page) {
   return page.evaluate(() => window.frameTimes.length);
 }

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {cursorEntry, kPhones, kTestTimeoutMs, menuShown, recordFrames, serveAndBrowse, starLeft,
-        waitForFrames, waitForProbe, waitInPage} from './support.mjs';
+import {cursorEntry, kPhones, kTestTimeoutMs, menuShown, openPage, serveAndBrowse, starLeft,
+        waitForFrames, waitForProbe} from './support.mjs';
 
 const kStarColumnPx = 32;
 
@@ -25,20 +25,11 @@ async function touchStart(page, code) {
   return page.touchscreen.touchStart(x, y);
 }
 
-async function openPage(browser, url, viewport) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  await recordFrames(page);
-  await page.goto(url);
-  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
-  return page;
-}
-
 describe('touch', {timeout: kTestTimeoutMs}, () => {
   const web = serveAndBrowse();
 
   test('taps on the buttons move the cursor, open the game and walk the star', async () => {
-    const page = await openPage(web.browser, web.server.url, kPhones.portrait);
+    const page = await openPage(web.browser, web.server.url, {viewport: kPhones.portrait});
     await waitForProbe(page, cursorEntry, (entry) => entry === 0, 5000);
     await tap(page, 'ArrowDown');
     await waitForProbe(page, cursorEntry, (entry) => entry === 1, 5000);
@@ -60,7 +51,7 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('a second finger plays while the first holds its button', async () => {
-    const page = await openPage(web.browser, web.server.url, kPhones.landscape);
+    const page = await openPage(web.browser, web.server.url, {viewport: kPhones.landscape});
     await tap(page, 'Enter');
     const start = await waitForProbe(page, starLeft, (left) => left < 640, 5000);
     const right = await touchStart(page, 'ArrowRight');
@@ -89,7 +80,7 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
   for (const {what, viewport, crisp} of kScreens) {
     test(`on ${what} the canvas takes 90 % of the limiting side, beside every button`,
          async () => {
-      const page = await openPage(web.browser, web.server.url, viewport);
+      const page = await openPage(web.browser, web.server.url, {viewport});
       const layout = await page.evaluate(() => {
         const box = (element) => {
           const r = element.getBoundingClientRect();
@@ -130,7 +121,7 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
   }
 
   test('under a finger nothing scrolls, zooms, selects or opens a menu', async () => {
-    const page = await openPage(web.browser, web.server.url, kPhones.portrait);
+    const page = await openPage(web.browser, web.server.url, {viewport: kPhones.portrait});
     await tap(page, 'ArrowDown');
     await tap(page, 'Enter');
     const guards = await page.evaluate(() => {
@@ -152,7 +143,8 @@ describe('touch', {timeout: kTestTimeoutMs}, () => {
   });
 
   test('without touch there are no buttons and the keys line is shown', async () => {
-    const page = await openPage(web.browser, web.server.url, {width: 1000, height: 700});
+    const page = await openPage(web.browser, web.server.url,
+                                {viewport: {width: 1000, height: 700}});
     const shown = await page.evaluate(() => ['pad', 'actions', 'keys'].map(
         (id) => document.getElementById(id).getClientRects().length > 0));
     assert.deepEqual(shown, [false, false, true]);

@@ -1,8 +1,11 @@
-// The web host's view of the browser: the page's canvas, the keyboard, focus
-// and visibility, the animation-frame clock and the one-instance lock. All
-// of it runs on the page's one thread; the calls marked "suspends" hand the
-// thread back to the browser (through Asyncify) and return when their
-// condition holds, with the program's stack as it was.
+// The web host's view of the browser: the page's canvas, the keyboard, the
+// touch buttons and the pads, focus and visibility, the page's clock and its
+// waits (for an animation frame, on a timer, for the browser's other work),
+// the one-instance lock, the page's message and paused notice, the language
+// asked for and kept, and the hooks of the tools that drive and read the
+// game. All of it runs on the page's one thread; the calls marked
+// "suspends" hand the thread back to the browser (through Asyncify) and
+// return when their condition holds, with the program's stack as it was.
 //
 // The functions of namespace kit::browser are the host's; each calls one of
 // the page's script (browser_library.js), declared at the end of this file.

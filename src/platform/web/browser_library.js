@@ -1,7 +1,9 @@
 // The browser side of the web host: the functions browser.h declares in its
-// extern "C" block, which emcc links into index.js (--js-library). Each is
-// copied out of this file on its own, so none may use a name defined here
-// outside it; what they share lives in Module.kit, which outlasts a session.
+// extern "C" block, which emcc links into index.js (--js-library), and the
+// helpers they call. Each is copied out of this file on its own, with the
+// helpers its __deps names ($kitEvent here is kitEvent there), so none may
+// use another name defined here; what they share lives in Module.kit, which
+// outlasts a session.
 //
 // A page embeds the game by giving Module.canvas and Module.showMessage, and
 // may give Module.onStarted, called once the first frame is shown,
@@ -14,6 +16,151 @@
 // and the web build names them to Asyncify as imports that may
 // (CMakeLists.txt beside this file).
 mergeInto(LibraryManager.library, {
+  // Input events are [kind, device, input, scan code], as browser.h's
+  // InputEvent; the keyboard and the touch buttons are devices of their own.
+  $kitEvent: {press: 1, release: 2, releaseDevice: 3, keyboard: -1, touch: -2},
+
+  // Module.kit as the first session finds it: all that the functions here
+  // share of the page.
+  $kitStartingState: function (context) {
+    const kit = {
+      context: context, // Module.canvas's, which frames are put on
+      image: null, // the picture's memory as ImageData
+      shown: false, // the first frame has been shown
+      canvasRestored: false, // the canvas lost its pixels since asked
+      shownFrames: {}, // name -> the canvas's pixels kept (Module.shownFrames)
+      scanCodes: new Map(), // KeyboardEvent.code -> scan code
+      gameKeys: new Set(), // the keys whose browser action is prevented
+      touchReleases: [], // one a touch button: forgets the fingers on it
+      events: [], // the input events not yet taken, oldest first
+      wake: null, // ends a WaitForEvent
+      // Ends the WaitForEvent under way, if any.
+      wakeUp: () => {
+        if (kit.wake) {
+          const resolve = kit.wake;
+          kit.wake = null;
+          resolve();
+        }
+      },
+      focused: document.hasFocus(), // the page has the keyboard
+      // The page is visible and has the keyboard.
+      active: () => document.visibilityState === "visible" && kit.focused,
+      releaseLock: null, // ends the hold on the one-instance lock
+    };
+    return kit;
+  },
+
+  // Queues an input event, and ends the WaitForEvent under way.
+  $kitQueueEvent: function (kit, event) {
+    kit.events.push(event);
+    kit.wakeUp();
+  },
+
+  // A canvas whose context the browser dropped comes back blank.
+  $kitWatchForRestoredCanvas: function (kit) {
+    kit.context.canvas.addEventListener("contextrestored", () => {
+      kit.canvasRestored = true;
+      kit.wakeUp();
+    });
+  },
+
+  $kitListenForKeys__deps: ["$kitEvent", "$kitQueueEvent"],
+  $kitListenForKeys: function (kit) {
+    const onKey = (event) => {
+      const code = kit.scanCodes.get(event.code);
+      if (code === undefined) {
+        return;
+      }
+      if (kit.gameKeys.has(code)) {
+        event.preventDefault();
+      }
+      if (event.type === "keyup") {
+        kitQueueEvent(kit, [kitEvent.release, kitEvent.keyboard, 0, code]);
+      } else if (!event.repeat) {
+        kitQueueEvent(kit, [kitEvent.press, kitEvent.keyboard, 0, code]);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("keyup", onKey);
+  },
+
+  // Each touch button holds its key while any finger is on it, so that
+  // several fingers on several buttons each hold their own.
+  $kitListenForTouchButtons__deps: ["$kitEvent", "$kitQueueEvent"],
+  $kitListenForTouchButtons: function (kit) {
+    (Module.touchButtons || []).forEach((button, input) => {
+      const pointers = new Set();
+      const change = (kind) => {
+        const code = kit.scanCodes.get(button.dataset.code);
+        if (code !== undefined) {
+          kitQueueEvent(kit, [kind, kitEvent.touch, input, code]);
+        }
+        button.classList.toggle("held", pointers.size > 0);
+      };
+      button.addEventListener("pointerdown", (event) => {
+        event.preventDefault(); // no focus, no text selection, no emulated mouse
+        button.setPointerCapture(event.pointerId);
+        pointers.add(event.pointerId);
+        if (pointers.size === 1) {
+          change(kitEvent.press);
+        }
+      });
+      const lift = (event) => {
+        if (pointers.delete(event.pointerId) && pointers.size === 0) {
+          change(kitEvent.release);
+        }
+      };
+      for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+        button.addEventListener(type, lift);
+      }
+      kit.touchReleases.push(() => {
+        pointers.clear();
+        button.classList.remove("held");
+      });
+    });
+  },
+
+  // The page has the keyboard from a focus event, or from a click, a tap or
+  // a key in it (which reach only a page that has it), until it loses it.
+  $kitFollowFocus__deps: ["$kitEvent", "$kitQueueEvent"],
+  $kitFollowFocus: function (kit) {
+    const lostKeyboard = () => {
+      // Keys and fingers let go while another window has the keyboard are
+      // never seen.
+      kitQueueEvent(kit, [kitEvent.releaseDevice, kitEvent.keyboard, 0, 0]);
+      kitQueueEvent(kit, [kitEvent.releaseDevice, kitEvent.touch, 0, 0]);
+      kit.touchReleases.forEach((release) => release());
+    };
+    const gotKeyboard = () => {
+      if (!kit.focused) {
+        kit.focused = true;
+        kit.wakeUp();
+      }
+    };
+    window.addEventListener("blur", () => {
+      kit.focused = false;
+      lostKeyboard();
+    });
+    window.addEventListener("focus", gotKeyboard);
+    window.addEventListener("pointerdown", gotKeyboard, true);
+    window.addEventListener("keydown", gotKeyboard, true);
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible") {
+        kit.focused = document.hasFocus();
+        kit.wakeUp();
+      } else {
+        lostKeyboard();
+      }
+    });
+  },
+
+  kit_browser_start__deps: [
+    "$kitStartingState",
+    "$kitWatchForRestoredCanvas",
+    "$kitListenForKeys",
+    "$kitListenForTouchButtons",
+    "$kitFollowFocus",
+  ],
   kit_browser_start: function () {
     if (Module.kit) {
       Module.kit.events.length = 0; // started by an earlier session of this page
@@ -24,125 +171,12 @@ mergeInto(LibraryManager.library, {
     if (!context) {
       return 0;
     }
-    // Events are [kind, device, input, scan code], as browser.h's InputEvent.
-    const kPress = 1;
-    const kRelease = 2;
-    const kReleaseDevice = 3;
-    const kKeyboard = -1;
-    const kTouch = -2;
-    const kit = (Module.kit = {
-      context: context,
-      scanCodes: new Map(), // KeyboardEvent.code -> scan code
-      gameKeys: new Set(), // the keys whose browser action is prevented
-      events: [],
-      wake: null, // ends a WaitForEvent
-      shownFrames: {},
-      image: null, // the picture's memory as ImageData
-      canvasRestored: false, // the canvas lost its pixels since asked
-      releaseLock: null, // ends the hold on the one-instance lock
-    });
+    const kit = (Module.kit = kitStartingState(context));
     Module.shownFrames = kit.shownFrames;
-    const wake = () => {
-      if (kit.wake) {
-        const resolve = kit.wake;
-        kit.wake = null;
-        resolve();
-      }
-    };
-    const push = (event) => {
-      kit.events.push(event);
-      wake();
-    };
-    // A canvas whose context the browser dropped comes back blank.
-    canvas.addEventListener("contextrestored", () => {
-      kit.canvasRestored = true;
-      wake();
-    });
-
-    const onKey = (event) => {
-      const code = kit.scanCodes.get(event.code);
-      if (code === undefined) {
-        return;
-      }
-      if (kit.gameKeys.has(code)) {
-        event.preventDefault();
-      }
-      if (event.type === "keyup") {
-        push([kRelease, kKeyboard, 0, code]);
-      } else if (!event.repeat) {
-        push([kPress, kKeyboard, 0, code]);
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    window.addEventListener("keyup", onKey);
-
-    // Each touch button holds its key while any finger is on it, so that
-    // several fingers on several buttons each hold their own.
-    const touchReleases = [];
-    (Module.touchButtons || []).forEach((button, input) => {
-      const pointers = new Set();
-      const change = (kind) => {
-        const code = kit.scanCodes.get(button.dataset.code);
-        if (code !== undefined) {
-          push([kind, kTouch, input, code]);
-        }
-        button.classList.toggle("held", pointers.size > 0);
-      };
-      button.addEventListener("pointerdown", (event) => {
-        event.preventDefault(); // no focus, no text selection, no emulated mouse
-        button.setPointerCapture(event.pointerId);
-        pointers.add(event.pointerId);
-        if (pointers.size === 1) {
-          change(kPress);
-        }
-      });
-      const lift = (event) => {
-        if (pointers.delete(event.pointerId) && pointers.size === 0) {
-          change(kRelease);
-        }
-      };
-      for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
-        button.addEventListener(type, lift);
-      }
-      touchReleases.push(() => {
-        pointers.clear();
-        button.classList.remove("held");
-      });
-    });
-
-    // The page has the keyboard from a focus event, or from a click, a tap or
-    // a key in it (which reach only a page that has it), until it loses it.
-    let focused = document.hasFocus();
-    const lostKeyboard = () => {
-      // Keys and fingers let go while another window has the keyboard are
-      // never seen.
-      push([kReleaseDevice, kKeyboard, 0, 0]);
-      push([kReleaseDevice, kTouch, 0, 0]);
-      touchReleases.forEach((release) => release());
-    };
-    const gotKeyboard = () => {
-      if (!focused) {
-        focused = true;
-        wake();
-      }
-    };
-    window.addEventListener("blur", () => {
-      focused = false;
-      lostKeyboard();
-    });
-    window.addEventListener("focus", gotKeyboard);
-    window.addEventListener("pointerdown", gotKeyboard, true);
-    window.addEventListener("keydown", gotKeyboard, true);
-    document.addEventListener("visibilitychange", () => {
-      if (document.visibilityState === "visible") {
-        focused = document.hasFocus();
-        wake();
-      } else {
-        lostKeyboard();
-      }
-    });
-    kit.active = () => document.visibilityState === "visible" && focused;
-    kit.wakeUp = wake;
+    kitWatchForRestoredCanvas(kit);
+    kitListenForKeys(kit);
+    kitListenForTouchButtons(kit);
+    kitFollowFocus(kit);
     return 1;
   },
 
