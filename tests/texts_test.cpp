@@ -17,8 +17,8 @@
 
 #include "game/frame.h"
 #include "platform/core/draw/glyph_atlas.h"
-#include "platform/core/translation.h"
 #include "platform/core/draw/utf8.h"
+#include "platform/core/translation.h"
 #include "screens/tutorial.h"
 #include "shared/font_sizes.h"
 #include "support.h"

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/translation.h"
 #include "platform/core/draw/utf8.h"
+#include "platform/core/translation.h"
 #include "shared/font_sizes.h"
 
 namespace {

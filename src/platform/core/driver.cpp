@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/core/host.h"
 #include "platform/core/draw/picture.h"
+#include "platform/core/host.h"
 #include "platform/core/state.h"
 
 namespace kit {

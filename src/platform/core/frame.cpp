@@ -11,8 +11,8 @@
 // reads shows as soon as it can (see vsync_wakeup.h).
 #include <span>
 
-#include "platform/core/host.h"
 #include "platform/core/draw/picture.h"
+#include "platform/core/host.h"
 #include "platform/core/state.h"
 #include "platform/game_kit.h"
 
@@ -51,10 +51,10 @@ int ClearDrawScreen(const KitRect* rect) {
   if (session == nullptr) {
     return -1;
   }
-  session->drawing.Fill(
-      rect != nullptr ? kit::PixelRect{rect->left, rect->top, rect->right, rect->bottom}
-                      : kit::kWholePicture,
-      0);
+  session->drawing.Fill(rect != nullptr
+                            ? kit::PixelRect{rect->left, rect->top, rect->right, rect->bottom}
+                            : kit::kWholePicture,
+                        0);
   return 0;
 }
 

@@ -19,10 +19,10 @@
 #include "platform/core/draw/drawing.h"
 #include "platform/core/driver.h"
 #include "platform/core/host.h"
-#include "platform/core/pace/frame_pacer.h"
 #include "platform/core/input/keyboard.h"
-#include "platform/core/translation.h"
+#include "platform/core/pace/frame_pacer.h"
 #include "platform/core/pace/vsync_wakeup.h"
+#include "platform/core/translation.h"
 
 namespace kit {
 

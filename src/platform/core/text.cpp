@@ -7,8 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/core/state.h"
 #include "platform/core/draw/text_rules.h"
+#include "platform/core/state.h"
 #include "platform/game_kit.h"
 
 int SetFontSize(int pixelSize) {

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/input/keyboard.h"
 #include "platform/core/draw/picture.h"
+#include "platform/core/input/keyboard.h"
 
 namespace kit::browser {
 
