@@ -4,6 +4,12 @@
 // every kit. Its folders include downwards only: the loop (main) the
 // screens and the game, those two what they share (shared), and that the
 // kit header; never upwards or sideways.
+//
+// The kit behind it has rules of its own. Its core (src/platform/core)
+// includes no platform library and no host; its parts beneath the face
+// (draw, input, pace) include only their own headers. A host (sdl, web,
+// win32) includes of the core only host.h and the headers it offers, and
+// never another host.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -91,8 +98,14 @@ std::optional<std::string_view> IncludeTarget(std::string_view line) {
   return line.substr(0, line.find_last_not_of(" \t") + 1);
 }
 
-// What is wrong with one include line of a file of the game, or nothing.
-std::string Judge(const fs::path& file, std::string_view line) {
+// An include line's header: its name, and whether it is given in angle
+// brackets; or what is wrong with the line.
+struct Header {
+  std::string name;
+  bool angled = false;
+  std::string shown;  // as the line gives it
+};
+std::variant<Header, std::string> HeaderOf(std::string_view line) {
   const std::optional<std::string_view> target = IncludeTarget(line);
   if (!target) {
     return "not an include line";
@@ -100,18 +113,31 @@ std::string Judge(const fs::path& file, std::string_view line) {
   const std::string shown(*target);
   const bool angled = target->size() > 2 && target->front() == '<' && target->back() == '>';
   const bool quoted = target->size() > 2 && target->front() == '"' && target->back() == '"';
-  const std::string name(target->substr(1, target->size() - 2));
+  if (!angled && !quoted) {
+    return shown + " is not a header name";
+  }
+  return Header{std::string(target->substr(1, target->size() - 2)), angled, shown};
+}
+
+bool IsTheKitHeader(const fs::path& found) {
+  return found == fs::weakly_canonical(kSourceDir / "platform/game_kit.h");
+}
+
+// What is wrong with one include line of a file of the game, or nothing.
+std::string Judge(const fs::path& file, std::string_view line) {
+  const auto header = HeaderOf(line);
+  if (const auto* wrong = std::get_if<std::string>(&header)) {
+    return *wrong;
+  }
+  const auto& [name, angled, shown] = std::get<Header>(header);
   if (angled) {
     return kStandardHeaders.contains(name) ? "" : shown + " is not the standard library";
-  }
-  if (!quoted) {
-    return shown + " is not a header name";
   }
   const fs::path found = Resolve(file, name);
   if (found.empty()) {
     return shown + " is found neither beside the file nor under src/";
   }
-  if (found == fs::weakly_canonical(kSourceDir / "platform/game_kit.h")) {
+  if (IsTheKitHeader(found)) {
     return {};
   }
   const GameDir* from = GameDirOf(file);
@@ -125,12 +151,80 @@ std::string Judge(const fs::path& file, std::string_view line) {
   return {};
 }
 
-// Every include of the game's code that breaks the rule, as "file:line:
-// why", and the number of includes looked at.
-std::vector<std::string> Violations(int* includes) {
+// The kit's parts, by folder under src/platform: the core's face and the
+// parts beneath it, and the hosts.
+const fs::path kKitDir = kSourceDir / "platform";
+const std::set<std::string, std::less<>> kCoreParts{"core", "core/draw", "core/input", "core/pace"};
+const std::set<std::string, std::less<>> kHosts{"sdl", "web", "win32"};
+// The core's headers a host may include: host.h, what it includes, and
+// what the core offers entry points (driver.h, translation.h) and a host's
+// input (the scan codes, the pads).
+const std::set<std::string, std::less<>> kOfferedToHosts{
+    "core/host.h",        "core/driver.h",         "core/translation.h",     "core/draw/picture.h",
+    "core/draw/damage.h", "core/input/keyboard.h", "core/input/key_table.h", "core/input/pad.h",
+    "core/input/stick.h"};
+
+// The file's folder under src/platform ("core/draw", "sdl"), or empty.
+std::string KitPartOf(const fs::path& path) {
+  const fs::path relative = path.lexically_relative(fs::weakly_canonical(kKitDir));
+  if (relative.empty() || *relative.begin() == "..") {
+    return {};
+  }
+  return relative.parent_path().generic_string();
+}
+
+// What is wrong with one include line of a file of the kit, or nothing.
+std::string JudgeKit(const fs::path& file, std::string_view line) {
+  const auto header = HeaderOf(line);
+  if (const auto* wrong = std::get_if<std::string>(&header)) {
+    return *wrong;
+  }
+  const auto& [name, angled, shown] = std::get<Header>(header);
+  const std::string from = KitPartOf(file);
+  const bool fromCore = kCoreParts.contains(from);
+  if (angled) {
+    return !fromCore || kStandardHeaders.contains(name)
+               ? ""
+               : shown + ": the core includes no platform library";
+  }
+  const fs::path found = Resolve(file, name);
+  if (found.empty()) {
+    return shown + " is found neither beside the file nor under src/";
+  }
+  if (IsTheKitHeader(found)) {
+    return {};
+  }
+  const std::string to = KitPartOf(found);
+  const std::string header_in_kit =
+      found.lexically_relative(fs::weakly_canonical(kKitDir)).generic_string();
+  if (to.empty()) {
+    return shown + " is not the kit's";
+  }
+  if (fromCore) {
+    if (kHosts.contains(to)) {
+      return shown + ": the core includes no host";
+    }
+    if (from != "core" && to != from) {
+      return shown + " runs from " + from + " up or sideways to " + to;
+    }
+    return {};
+  }
+  if (kHosts.contains(to)) {
+    return to == from ? "" : shown + ": the " + from + " host includes the " + to + " host";
+  }
+  return kOfferedToHosts.contains(header_in_kit)
+             ? ""
+             : shown + " is not one of the headers the core offers a host";
+}
+
+// Every include of the files under the folders that breaks the judge's
+// rule, as "file:line: why", and the number of includes looked at.
+std::vector<std::string> Violations(const std::vector<fs::path>& dirs,
+                                    std::string (*judge)(const fs::path&, std::string_view),
+                                    int* includes) {
   std::vector<std::string> found;
-  for (const GameDir& dir : kGameDirs) {
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / dir.name)) {
+  for (const fs::path& dir : dirs) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
       const fs::path& path = entry.path();
       if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) {
         continue;
@@ -142,7 +236,7 @@ std::vector<std::string> Violations(int* includes) {
           continue;
         }
         *includes += 1;
-        const std::string wrong = Judge(fs::weakly_canonical(path), line);
+        const std::string wrong = judge(fs::weakly_canonical(path), line);
         if (!wrong.empty()) {
           found.push_back(path.lexically_relative(kSourceDir).string() + ":" +
                           std::to_string(number) + ": " + wrong);
@@ -154,9 +248,19 @@ std::vector<std::string> Violations(int* includes) {
 }
 
 TEST(IncludeRules, TheGamesCodeIncludesOnlyTheKitHeaderItsOwnAndTheStandardLibrary) {
+  std::vector<fs::path> dirs;
+  for (const GameDir& dir : kGameDirs) {
+    dirs.push_back(kSourceDir / dir.name);
+  }
   int includes = 0;
-  EXPECT_EQ(Violations(&includes), std::vector<std::string>{});
+  EXPECT_EQ(Violations(dirs, Judge, &includes), std::vector<std::string>{});
   EXPECT_GT(includes, 20) << "the scan of " << kSourceDir << " found too few includes to judge";
+}
+
+TEST(IncludeRules, TheCoreIncludesNoHostAndAHostOnlyWhatTheCoreOffersIt) {
+  int includes = 0;
+  EXPECT_EQ(Violations({kKitDir}, JudgeKit, &includes), std::vector<std::string>{});
+  EXPECT_GT(includes, 100) << "the scan of " << kKitDir << " found too few includes to judge";
 }
 
 TEST(IncludeRules, JudgeTellsTheDoorFromEveryOtherWay) {
@@ -197,6 +301,50 @@ TEST(IncludeRules, JudgeTellsTheDoorFromEveryOtherWay) {
   for (const Case& c : cases) {
     EXPECT_EQ(Judge(c.file, c.line).empty(), c.allowed)
         << c.file.filename() << ": " << c.line << ": " << Judge(c.file, c.line);
+  }
+}
+
+TEST(IncludeRules, JudgeKitKeepsTheCoreBeneathItsFaceAndTheHostsApart) {
+  const auto in = [](const char* path) { return fs::weakly_canonical(kKitDir / path); };
+  const fs::path frame = in("core/frame.cpp");
+  const fs::path drawing = in("core/draw/drawing.cpp");
+  const fs::path pad = in("core/input/pad.cpp");
+  const fs::path sdlShow = in("sdl/show.cpp");
+  const fs::path webClock = in("web/clock.cpp");
+  struct Case {
+    const fs::path& file;
+    const char* line;
+    bool allowed;
+  };
+  const Case cases[] = {
+      // The face includes the parts beneath it; they include their own.
+      {frame, "#include \"platform/core/draw/drawing.h\"", true},
+      {frame, "#include \"platform/core/host.h\"", true},
+      {drawing, "#include \"platform/core/draw/glyph_atlas.h\"", true},
+      {drawing, "#include \"glyph_atlas.h\"", true},  // beside the including file
+      {pad, "#include \"platform/game_kit.h\"", true},
+      {drawing, "#include \"platform/core/host.h\"", false},      // up to the face
+      {pad, "#include \"platform/core/draw/picture.h\"", false},  // sideways
+      // No host, and no platform library, in the core.
+      {frame, "#include \"platform/sdl/host_state.h\"", false},
+      {drawing, "#include \"../../web/browser.h\"", false},
+      {frame, "#include <SDL.h>", false},
+      {frame, "#include <vector>", true},
+      // A host: its own, the platform's, and what the core offers it.
+      {sdlShow, "#include \"platform/sdl/host_state.h\"", true},
+      {sdlShow, "#include <SDL.h>", true},
+      {sdlShow, "#include \"platform/core/host.h\"", true},
+      {sdlShow, "#include \"platform/core/draw/damage.h\"", true},
+      {webClock, "#include \"platform/core/state.h\"", false},
+      {webClock, "#include \"platform/core/pace/frame_pacer.h\"", false},
+      {sdlShow, "#include \"platform/core/draw/drawing.h\"", false},
+      {sdlShow, "#include \"platform/win32/host_state.h\"", false},
+      {webClock, "#include \"platform/sdl/xlib.h\"", false},
+      {sdlShow, "#include \"screens/menu.h\"", false},  // the game's, not the kit's
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JudgeKit(c.file, c.line).empty(), c.allowed)
+        << c.file.filename() << ": " << c.line << ": " << JudgeKit(c.file, c.line);
   }
 }
 
