@@ -2,7 +2,8 @@
 // real game on the SDL kit, driven by a key script through the menu, the
 // tutorial page, a game with symbols falling and game over. Prints, per
 // screen, the median and 90th percentile time of a frame (messages, clear,
-// drawing, present) once the screen has been shown for a second.
+// drawing, present) once the screen has been shown for a second, and the
+// pixels of the picture a frame had sent on average (its damage).
 //
 //   minigame-bench-frames [FRAMES_PER_SCREEN]
 #include <cstdio>
@@ -23,6 +24,7 @@ struct Segment {
   int first;  // the frame the screen is first shown
   int last;
   std::vector<double> us;
+  double sentPx = 0;  // summed over the frames measured
 };
 
 constexpr int kSecondFrames = 60;
@@ -76,9 +78,15 @@ int main(int argc, char** argv) {
       .afterPresent =
           [&](int frame) {
             const double us = (bench::NowNs() - frameStart) / 1e3;
+            double sentPx = 0;
+            for (const kit::PixelRect& rect : kit::LastDamage()) {
+              sentPx += static_cast<double>(rect.right - rect.left) * (rect.bottom - rect.top);
+            }
             for (Segment& s : segments) {
-              if (frame > s.first + kSecondFrames && frame <= s.last)
+              if (frame > s.first + kSecondFrames && frame <= s.last) {
                 s.us.push_back(us);
+                s.sentPx += sentPx;
+              }
             }
           },
   });
@@ -87,8 +95,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const Segment& s : segments) {
-    std::printf("screen=\"%s\" median_us=%.1f p90_us=%.1f\n", s.screen, bench::Percentile(s.us, 50),
-                bench::Percentile(s.us, 90));
+    std::printf("screen=\"%s\" median_us=%.1f p90_us=%.1f sent_px=%.0f\n", s.screen,
+                bench::Percentile(s.us, 50), bench::Percentile(s.us, 90),
+                s.us.empty() ? 0.0 : s.sentPx / static_cast<double>(s.us.size()));
   }
   return 0;
 }

@@ -31,8 +31,9 @@ for config in "dummy software" "offscreen opengl"; do
     while read -r line; do
       screen="$(echo "$line" | sed -n 's/.*screen="\([^"]*\)".*/\1/p')"
       median="$(echo "$line" | field median_us)"
-      printf '     %-10s median %7s  p90 %7s  ×%s\n' \
-        "$screen" "$median" "$(echo "$line" | field p90_us)" "$(ratio "$median" "$empty")"
+      printf '     %-10s median %7s  p90 %7s  ×%s  sent %s px a frame\n' \
+        "$screen" "$median" "$(echo "$line" | field p90_us)" "$(ratio "$median" "$empty")" \
+        "$(echo "$line" | field sent_px)"
     done
 done
 
