@@ -17,6 +17,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -247,6 +248,21 @@ std::vector<std::string> Violations(const std::vector<fs::path>& dirs,
   return found;
 }
 
+// An include line of a file, and whether the rules allow it.
+struct Case {
+  const fs::path& file;
+  const char* line;
+  bool allowed;
+};
+
+void ExpectJudged(std::string (*judge)(const fs::path&, std::string_view),
+                  std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(judge(c.file, c.line).empty(), c.allowed)
+        << c.file.filename() << ": " << c.line << ": " << judge(c.file, c.line);
+  }
+}
+
 TEST(IncludeRules, TheGamesCodeIncludesOnlyTheKitHeaderItsOwnAndTheStandardLibrary) {
   std::vector<fs::path> dirs;
   for (const GameDir& dir : kGameDirs) {
@@ -268,11 +284,6 @@ TEST(IncludeRules, JudgeTellsTheDoorFromEveryOtherWay) {
   const fs::path menu = fs::weakly_canonical(kSourceDir / "screens/menu.cpp");
   const fs::path shared = fs::weakly_canonical(kSourceDir / "shared/rgb.h");
   const fs::path loop = fs::weakly_canonical(kSourceDir / "main/loop.cpp");
-  struct Case {
-    const fs::path& file;
-    const char* line;
-    bool allowed;
-  };
   const Case cases[] = {
       {frame, "#include \"platform/game_kit.h\"", true},
       {frame, "#include \"game/state.h\"", true},
@@ -298,10 +309,7 @@ TEST(IncludeRules, JudgeTellsTheDoorFromEveryOtherWay) {
       {shared, "#include \"game/state.h\"", false},  // upwards
       {frame, "#include \"main/loop.cpp\"", false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Judge(c.file, c.line).empty(), c.allowed)
-        << c.file.filename() << ": " << c.line << ": " << Judge(c.file, c.line);
-  }
+  ExpectJudged(Judge, cases);
 }
 
 TEST(IncludeRules, JudgeKitKeepsTheCoreBeneathItsFaceAndTheHostsApart) {
@@ -311,11 +319,6 @@ TEST(IncludeRules, JudgeKitKeepsTheCoreBeneathItsFaceAndTheHostsApart) {
   const fs::path pad = in("core/input/pad.cpp");
   const fs::path sdlShow = in("sdl/show.cpp");
   const fs::path webClock = in("web/clock.cpp");
-  struct Case {
-    const fs::path& file;
-    const char* line;
-    bool allowed;
-  };
   const Case cases[] = {
       // The face includes the parts beneath it; they include their own.
       {frame, "#include \"platform/core/draw/drawing.h\"", true},
@@ -342,10 +345,7 @@ TEST(IncludeRules, JudgeKitKeepsTheCoreBeneathItsFaceAndTheHostsApart) {
       {webClock, "#include \"platform/sdl/xlib.h\"", false},
       {sdlShow, "#include \"screens/menu.h\"", false},  // the game's, not the kit's
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(JudgeKit(c.file, c.line).empty(), c.allowed)
-        << c.file.filename() << ": " << c.line << ": " << JudgeKit(c.file, c.line);
-  }
+  ExpectJudged(JudgeKit, cases);
 }
 
 }  // namespace
