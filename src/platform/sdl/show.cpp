@@ -65,8 +65,8 @@ bool ConvertIntoSurface(HostSession& host, SDL_Surface& surface, const Placement
 
 // The window's pixels the picture is shown in: none to scale into where
 // it is drawn in them itself.
-WindowPixels ScaledInto(const HostSession& host, std::uint32_t* pixels, int width, int height,
-                        int pitchPx) {
+WindowPixels WindowPixelsOf(const HostSession& host, std::uint32_t* pixels, int width, int height,
+                            int pitchPx) {
   return WindowPixels{host.canvasIsWindow ? nullptr : pixels, width, height, pitchPx};
 }
 
@@ -102,7 +102,7 @@ bool ShowThroughTheLink(HostSession& host, std::span<const PixelRect> damage) {
   }
   link.AwaitReads();
   link.Put(ScaleDamage(host.canvas, damage,
-                       ScaledInto(host, link.Pixels(), width, height, link.PitchPx()))
+                       WindowPixelsOf(host, link.Pixels(), width, height, link.PitchPx()))
                .Rects());
   return true;
 }
@@ -129,8 +129,8 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
   }
   const WindowDamage sent =
       ScaleDamage(host.canvas, damage,
-                  ScaledInto(host, static_cast<std::uint32_t*>(surface->pixels), surface->w,
-                             surface->h, surface->pitch / kBytesPerPixel));
+                  WindowPixelsOf(host, static_cast<std::uint32_t*>(surface->pixels), surface->w,
+                                 surface->h, surface->pitch / kBytesPerPixel));
   if (sent.Whole()) {
     return SDL_UpdateWindowSurface(host.window.get()) == 0;
   }
