@@ -22,19 +22,14 @@
 #include <sstream>
 #include <thread>
 
+#include "e2e/regions.h"
 #include "wine_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::Rgb;
+using namespace e2e;
 using Clock = std::chrono::steady_clock;
-
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kMagenta{255, 0, 255};
-constexpr Rgb kYellow{255, 255, 0};
 
 // Wine takes longer than Linux to start a program and to end it.
 constexpr auto kStartLimit = 30s;
@@ -45,22 +40,6 @@ constexpr auto kLookInterval = 10ms;
 constexpr int kWidthPx = 640;
 constexpr int kHeightPx = 480;
 
-// A region of the window that some text in one colour covers, at least in
-// part.
-struct Region {
-  const char* what;
-  int x0, y0, x1, y1;
-  Rgb colour;
-  int least = 20;  // pixels of the colour that show the text is there
-};
-
-bool Drawn(const std::vector<Rgb>& pixels, const Region& r) {
-  return e2e::CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
-}
-
-const Region kTitle{"the title", 55, 120, 600, 154, kYellow};
-const Region kCursorOnGame{"⇒ beside ゲーム", 350, 300, 370, 320, kGreen};
-const Region kCursorOnTutorial{"⇒ beside チュートリアル", 350, 330, 370, 350, kGreen};
 const Region kTutorialHeading{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta};
 // The star stands on the bottom row, in column 10 at the start.
 constexpr int kStarTopPx = 448;
@@ -178,7 +157,7 @@ class WineWindow : public ::testing::Test {
   // limit.
   std::vector<Rgb> LookUntil(Window window,
                              const std::function<bool(const std::vector<Rgb>&)>& shows) {
-    const auto end = Clock::now() + e2e::kFramesLimit;
+    const auto end = Clock::now() + kFramesLimit;
     std::vector<Rgb> pixels = x_.Capture(window);
     while (!shows(pixels) && Clock::now() < end) {
       std::this_thread::sleep_for(kLookInterval);
@@ -193,13 +172,13 @@ class WineWindow : public ::testing::Test {
   }
 
   void Xdotool(const std::string& action, const std::string& key) {
-    e2e::Process xdotool(e2e::Launch{{"xdotool", action, key}, {{"DISPLAY", x_.name()}}});
+    Process xdotool(Launch{{"xdotool", action, key}, {{"DISPLAY", x_.name()}}});
     ASSERT_EQ(xdotool.WaitFor(kEndLimit), std::optional<int>(0)) << xdotool.Stderr();
   }
 
   wine::Session& wine_;
-  e2e::XServer& x_;
-  std::unique_ptr<e2e::Process> game_;
+  XServer& x_;
+  std::unique_ptr<Process> game_;
 };
 
 TEST(WindowsBuild, ImportsOnlySystemDllsAndCarriesItsIconVersionAndManifest) {
@@ -264,8 +243,8 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
       {"aCatch", 620},     {"movingRight", 1350},       {"late", 5000},
       {"gameOver", 6295},  {"menuAfterGameOver", 6350}, {"secondGame", 6450},
   };
-  const std::string linux = e2e::MakePrivateDirectory();
-  const std::string shown = e2e::MakePrivateDirectory();
+  const std::string linux = MakePrivateDirectory();
+  const std::string shown = MakePrivateDirectory();
   std::vector<std::string> args{"--seed", "1", FRAMES_KEYS};
   std::vector<std::string> windowsArgs{"--seed", "1", wine::Session::WindowsPath(FRAMES_KEYS),
                                        wine::Session::WindowsPath(shown)};
@@ -275,7 +254,7 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
     windowsArgs.push_back(name + "@" + std::to_string(frame));
   }
   args.insert(args.begin(), MINIGAME_SNAPSHOT);
-  e2e::Process snapshot(e2e::Launch{args, {{"SDL_VIDEODRIVER", "offscreen"}}});
+  Process snapshot(Launch{args, {{"SDL_VIDEODRIVER", "offscreen"}}});
   ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
 
   game_ = wine_.Start(MINIGAME_FRAMES_EXE, windowsArgs);
@@ -306,10 +285,9 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
 // menu; a language the program has not is refused with one line and
 // status 2, before any window.
 TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguage) {
-  const std::string linux = e2e::MakePrivateDirectory();
-  e2e::Process snapshot(
-      e2e::Launch{{MINIGAME_SNAPSHOT, "--language", "en", FRAMES_KEYS, linux, "menu@1"},
-                  {{"SDL_VIDEODRIVER", "offscreen"}}});
+  const std::string linux = MakePrivateDirectory();
+  Process snapshot(Launch{{MINIGAME_SNAPSHOT, "--language", "en", FRAMES_KEYS, linux, "menu@1"},
+                          {{"SDL_VIDEODRIVER", "offscreen"}}});
   ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
   const std::vector<Rgb> expected = ReadBmp(linux + "/menu.bmp");
   ASSERT_FALSE(expected.empty());
@@ -387,8 +365,8 @@ TEST_F(WineWindow, F11AndAltEnterSwitchToFullScreenAndBackAndReachTheGame) {
     return r;
   };
   const auto barsAreBlack = [&](const std::vector<Rgb>& pixels) {
-    return e2e::CountNear(pixels, 0, 0, kWidthPx, top, {0, 0, 0}, 0) == kWidthPx * top &&
-           e2e::CountNear(pixels, 0, 0, left, kHeightPx, {0, 0, 0}, 0) == left * kHeightPx;
+    return CountNear(pixels, 0, 0, kWidthPx, top, {0, 0, 0}, 0) == kWidthPx * top &&
+           CountNear(pixels, 0, 0, left, kHeightPx, {0, 0, 0}, 0) == left * kHeightPx;
   };
   // Holds the key until the window is of the size and shows the region.
   const auto press = [&](const std::string& key, int width, int height, const Region& shown) {
