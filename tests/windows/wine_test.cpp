@@ -34,8 +34,6 @@ using Clock = std::chrono::steady_clock;
 // Wine takes longer than Linux to start a program and to end it.
 constexpr auto kStartLimit = 30s;
 constexpr auto kEndLimit = 10s;
-// How often a test looks at the window while it waits for a picture.
-constexpr auto kLookInterval = 10ms;
 
 constexpr int kWidthPx = 640;
 constexpr int kHeightPx = 480;
@@ -148,23 +146,11 @@ class WineWindow : public ::testing::Test {
   std::vector<Rgb> Tap(Window window, const std::string& key, const Region& shown) {
     Xdotool("keydown", key);
     const std::vector<Rgb> pixels =
-        LookUntil(window, [&](const std::vector<Rgb>& p) { return Drawn(p, shown); });
+        x_.CaptureWhen(window, [&](const std::vector<Rgb>& p) { return Drawn(p, shown); });
     Xdotool("keyup", key);
     return pixels;
   }
 
-  // The window once it shows what the test waits for, or after the frames'
-  // limit.
-  std::vector<Rgb> LookUntil(Window window,
-                             const std::function<bool(const std::vector<Rgb>&)>& shows) {
-    const auto end = Clock::now() + kFramesLimit;
-    std::vector<Rgb> pixels = x_.Capture(window);
-    while (!shows(pixels) && Clock::now() < end) {
-      std::this_thread::sleep_for(kLookInterval);
-      pixels = x_.Capture(window);
-    }
-    return pixels;
-  }
   // A key that shows nothing.
   void Tap(const std::string& key) {
     Xdotool("keydown", key);
@@ -297,7 +283,7 @@ TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguag
   const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
   ASSERT_TRUE(window.has_value()) << game_->Stderr();
   const std::vector<Rgb> pixels =
-      LookUntil(*window, [&](const std::vector<Rgb>& p) { return p == expected; });
+      x_.CaptureWhen(*window, [&](const std::vector<Rgb>& p) { return p == expected; });
   EXPECT_EQ(FirstDifference(pixels, expected), "");
   game_->Signal(SIGKILL);
   game_->WaitFor(kEndLimit);
@@ -333,7 +319,7 @@ TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
   // A move to the next column takes 16 frames: the star is there once it
   // has left its column.
   Tap(window, "Right", StarInColumn(kStartColumn + 1));
-  pixels = LookUntil(window, [](const std::vector<Rgb>& p) {
+  pixels = x_.CaptureWhen(window, [](const std::vector<Rgb>& p) {
     return !Drawn(p, StarInColumn(kStartColumn)) && Drawn(p, StarInColumn(kStartColumn + 1));
   });
   EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn + 1)));
