@@ -187,6 +187,10 @@ std::string MakePrivateDirectory() {
   return pattern;
 }
 
+PrivateDirectory::~PrivateDirectory() {
+  [[maybe_unused]] const int removed = std::system(("rm -rf '" + path_ + "'").c_str());
+}
+
 Process::Process(const Launch& launch) : stderrPath_(TempPath("minigame-e2e-stderr")) {
   pid_ = fork();
   if (pid_ < 0) {
@@ -260,6 +264,11 @@ void Process::Signal(int signal) {
   if (!status_) {
     kill(pid_, signal);
   }
+}
+
+std::optional<int> Process::End(std::chrono::milliseconds limit) {
+  Signal(SIGTERM);
+  return WaitFor(limit);
 }
 
 std::string Process::Stderr() const {

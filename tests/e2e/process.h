@@ -69,6 +69,9 @@ class Process {
   std::optional<int> WaitFor(std::chrono::milliseconds limit);
   bool Running();
   void Signal(int signal);
+  // Asks the process to end (SIGTERM, as a session's end does) and returns
+  // as WaitFor does.
+  std::optional<int> End(std::chrono::milliseconds limit);
   std::string Stderr() const;
   // CPU time used so far by all its threads, to the nanosecond.
   std::chrono::nanoseconds Cpu() const;
@@ -85,5 +88,20 @@ class Process {
 
 // A new directory only this user can enter, as a runtime directory is.
 std::string MakePrivateDirectory();
+
+// Such a directory for as long as this lives, then removed with all that was
+// left in it.
+class PrivateDirectory {
+ public:
+  PrivateDirectory() : path_(MakePrivateDirectory()) {}
+  ~PrivateDirectory();
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace e2e

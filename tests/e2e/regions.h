@@ -28,6 +28,16 @@ struct Region {
   int least = 20;  // pixels of the colour that show the text is there
 };
 
+// Where the menu's texts stand, in the Linux build's window and the
+// Windows build's alike.
+const Region kTitle{"the title", 55, 120, 600, 154, kYellow};
+const Region kCursorOnGame{"⇒ beside ゲーム", 350, 300, 370, 320, kGreen};
+const Region kCursorOnTutorial{"⇒ beside チュートリアル", 350, 330, 370, 350, kGreen};
+
+inline bool Drawn(const std::vector<Rgb>& pixels, const Region& r) {
+  return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
+}
+
 inline void ExpectDrawn(const std::vector<Rgb>& pixels, const std::vector<Region>& regions) {
   for (const Region& r : regions) {
     EXPECT_GE(CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour), r.least) << r.what;

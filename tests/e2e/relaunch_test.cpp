@@ -160,19 +160,15 @@ std::optional<int> WaitForChild(pid_t child, std::chrono::milliseconds limit) {
 
 class Relaunch : public ::testing::Test {
  protected:
-  void SetUp() override { runtime_ = MakePrivateDirectory(); }
   void TearDown() override {
     if (game_) {
-      game_->Signal(SIGTERM);
-      EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+      EXPECT_EQ(game_->End(kEndLimit), std::optional<int>(0)) << game_->Stderr();
     }
-    game_.reset();
-    ASSERT_EQ(std::system(("rm -rf '" + runtime_ + "'").c_str()), 0);
   }
 
   // Starts the first game and enters the game screen.
   Window Start() {
-    game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_);
+    game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_.path());
     const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
     if (!window) {
       ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
@@ -183,7 +179,9 @@ class Relaunch : public ::testing::Test {
     return *window;
   }
 
-  std::unique_ptr<Process> Launch() { return StartGame(MINIGAME_BINARY, x_, scope_, runtime_); }
+  std::unique_ptr<Process> Launch() {
+    return StartGame(MINIGAME_BINARY, x_, scope_, runtime_.path());
+  }
 
   // A later launch: it ends with status 0 and says nothing.
   void ExpectEndsAtOnce(Process& launch, const std::string& context) {
@@ -194,7 +192,7 @@ class Relaunch : public ::testing::Test {
 
   LockScope scope_;
   XServer x_;
-  std::string runtime_;
+  PrivateDirectory runtime_;  // the games' XDG_RUNTIME_DIR, removed once they have ended
   std::unique_ptr<Process> game_;
 };
 

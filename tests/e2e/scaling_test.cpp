@@ -256,20 +256,16 @@ std::string TestNameOf(const DrawingPath& path) {
 // The game on a screen of its own.
 class GameOnBigScreen : public ::testing::Test {
  protected:
-  void SetUp() override { runtime_ = MakePrivateDirectory(); }
   void TearDown() override {
     if (game_) {
-      game_->Signal(SIGTERM);
-      EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+      EXPECT_EQ(game_->End(kEndLimit), std::optional<int>(0)) << game_->Stderr();
     }
-    game_.reset();
-    ASSERT_EQ(std::system(("rm -rf '" + runtime_ + "'").c_str()), 0);
   }
 
   // Starts the game with the given options, waits for its window, and
   // enters the game screen.
   bool StartInTheGame(const DrawingPath& path, const std::vector<std::string>& options = {}) {
-    game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_, path.env, {}, options);
+    game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_.path(), path.env, {}, options);
     const std::optional<Window> window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
     if (!window) {
       ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
@@ -284,7 +280,7 @@ class GameOnBigScreen : public ::testing::Test {
   LockScope scope_;
   XServer x_{kScreen};
   std::optional<FullScreenManager> windowManager_;
-  std::string runtime_;
+  PrivateDirectory runtime_;  // the games' XDG_RUNTIME_DIR, removed once they have ended
   std::unique_ptr<Process> game_;
   Window window_ = 0;
 };

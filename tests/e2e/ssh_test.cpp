@@ -122,9 +122,8 @@ constexpr int kFramesCounted = 90;
 constexpr double kLeastFramesPerSecond = 60 * 2 / 3.0;
 
 bool Shows(const std::vector<Rgb>& pixels, const std::vector<Region>& regions) {
-  return std::all_of(regions.begin(), regions.end(), [&](const Region& r) {
-    return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
-  });
+  return std::all_of(regions.begin(), regions.end(),
+                     [&](const Region& r) { return Drawn(pixels, r); });
 }
 
 // Pixels in [x0, x1) x [y0, y1) that differ between two captures.

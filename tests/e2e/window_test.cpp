@@ -26,10 +26,6 @@ constexpr auto kEndLimit = 5s;
 // How often a test looks at the window while it waits for a picture.
 constexpr auto kLookInterval = 5ms;
 
-const Region kCursorOnGame{"⇒ beside ゲーム", 350, 300, 370, 320, kGreen};
-const Region kCursorOnTutorial{"⇒ beside チュートリアル", 350, 330, 370, 350, kGreen};
-const Region kTitle{"the title", 55, 120, 600, 154, kYellow};
-
 // What the game writes on standard error when it cannot go on: one line.
 void ExpectOneLineOfItsOwn(const std::string& said) {
   EXPECT_EQ(said.rfind("minigame: ", 0), 0u) << said;
@@ -83,9 +79,7 @@ class RealWindow : public ::testing::Test {
                            const std::vector<Region>& gone = {}) {
     const auto shows = [&](const std::vector<Rgb>& pixels) {
       return std::all_of(regions.begin(), regions.end(),
-                         [&](const Region& r) {
-                           return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
-                         }) &&
+                         [&](const Region& r) { return Drawn(pixels, r); }) &&
              std::none_of(gone.begin(), gone.end(), [&](const Region& r) {
                return CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) > 0;
              });
@@ -422,9 +416,7 @@ TEST_F(RealWindow, WithItsStandardStreamsClosedTheGameRunsAndEndsAsUsual) {
       const auto status = game->WaitFor(0ms);
       ASSERT_TRUE(window.has_value()) << "the game opened no window; its status: "
                                       << (status ? std::to_string(*status) : "running");
-      EXPECT_GE(
-          CountNear(x.Capture(*window), kTitle.x0, kTitle.y0, kTitle.x1, kTitle.y1, kTitle.colour),
-          kTitle.least);
+      ExpectDrawn(x.Capture(*window), {kTitle});
       if (c.displayDies) {
         x.Kill();
       } else {
@@ -457,8 +449,7 @@ TEST_F(RealWindow, LeaksNothingAndTouchesNoBadMemoryFromStartToClose) {
   // first frame makes the OpenGL driver compile new shaders, which takes
   // minutes under valgrind, so the run stays on the menu.)
   const auto end = Clock::now() + kSlowLimit;
-  while (Clock::now() < end && CountNear(x_.Capture(*window), kTitle.x0, kTitle.y0, kTitle.x1,
-                                         kTitle.y1, kTitle.colour) < kTitle.least) {
+  while (Clock::now() < end && !Drawn(x_.Capture(*window), kTitle)) {
     x_.WaitForPresents(*window, 1, kSlowLimit);
   }
   x_.Focus(*window);

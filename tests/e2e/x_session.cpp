@@ -493,15 +493,19 @@ XWindowAttributes XServer::Attributes(Window window) {
 }
 
 void XServer::RequestClose(Window window) {
+  SendProtocol(window, "WM_DELETE_WINDOW");
+}
+
+void XServer::SendProtocol(Window window, const std::string& protocol) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
   event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, protocol.c_str(), False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
-  Check("asking " + Hex(window) + " to close");
+  Check("sending " + protocol + " to " + Hex(window));
 }
 
 std::vector<Rgb> XServer::CaptureWhen(Window window,

@@ -127,6 +127,9 @@ class XServer {
   XWindowAttributes Attributes(Window window);
   // What a window manager does when the user closes the window.
   void RequestClose(Window window);
+  // What a window manager tells a window it manages: a WM_PROTOCOLS message
+  // of the protocol named (WM_DELETE_WINDOW, WM_TAKE_FOCUS).
+  void SendProtocol(Window window, const std::string& protocol);
 
   // The window's pixels, row by row, as 640 x 480 colours. The window must
   // be mapped.

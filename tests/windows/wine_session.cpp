@@ -57,22 +57,14 @@ std::unique_ptr<e2e::Process> Session::Start(const std::string& exe,
 }
 
 void Session::Activate(Window window) {
-  Display* display = x_.display();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_TAKE_FOCUS", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
+  x_.SendProtocol(window, "WM_TAKE_FOCUS");
   // Wine activates the window and then gives it the X focus: once it has
   // the focus, a later change of focus comes after the activation.
   const auto end = std::chrono::steady_clock::now() + kActivateLimit;
   for (;;) {
     Window focus = 0;
     int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
+    XGetInputFocus(x_.display(), &focus, &revert);
     if (focus == window) {
       return;
     }

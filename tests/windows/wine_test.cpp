@@ -22,45 +22,22 @@
 #include <sstream>
 #include <thread>
 
+#include "e2e/regions.h"
 #include "wine_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::Rgb;
+using namespace e2e;
 using Clock = std::chrono::steady_clock;
-
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kMagenta{255, 0, 255};
-constexpr Rgb kYellow{255, 255, 0};
 
 // Wine takes longer than Linux to start a program and to end it.
 constexpr auto kStartLimit = 30s;
 constexpr auto kEndLimit = 10s;
-// How often a test looks at the window while it waits for a picture.
-constexpr auto kLookInterval = 10ms;
 
 constexpr int kWidthPx = 640;
 constexpr int kHeightPx = 480;
 
-// A region of the window that some text in one colour covers, at least in
-// part.
-struct Region {
-  const char* what;
-  int x0, y0, x1, y1;
-  Rgb colour;
-  int least = 20;  // pixels of the colour that show the text is there
-};
-
-bool Drawn(const std::vector<Rgb>& pixels, const Region& r) {
-  return e2e::CountNear(pixels, r.x0, r.y0, r.x1, r.y1, r.colour) >= r.least;
-}
-
-const Region kTitle{"the title", 55, 120, 600, 154, kYellow};
-const Region kCursorOnGame{"⇒ beside ゲーム", 350, 300, 370, 320, kGreen};
-const Region kCursorOnTutorial{"⇒ beside チュートリアル", 350, 330, 370, 350, kGreen};
 const Region kTutorialHeading{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta};
 // The star stands on the bottom row, in column 10 at the start.
 constexpr int kStarTopPx = 448;
@@ -169,23 +146,11 @@ class WineWindow : public ::testing::Test {
   std::vector<Rgb> Tap(Window window, const std::string& key, const Region& shown) {
     Xdotool("keydown", key);
     const std::vector<Rgb> pixels =
-        LookUntil(window, [&](const std::vector<Rgb>& p) { return Drawn(p, shown); });
+        x_.CaptureWhen(window, [&](const std::vector<Rgb>& p) { return Drawn(p, shown); });
     Xdotool("keyup", key);
     return pixels;
   }
 
-  // The window once it shows what the test waits for, or after the frames'
-  // limit.
-  std::vector<Rgb> LookUntil(Window window,
-                             const std::function<bool(const std::vector<Rgb>&)>& shows) {
-    const auto end = Clock::now() + e2e::kFramesLimit;
-    std::vector<Rgb> pixels = x_.Capture(window);
-    while (!shows(pixels) && Clock::now() < end) {
-      std::this_thread::sleep_for(kLookInterval);
-      pixels = x_.Capture(window);
-    }
-    return pixels;
-  }
   // A key that shows nothing.
   void Tap(const std::string& key) {
     Xdotool("keydown", key);
@@ -193,13 +158,13 @@ class WineWindow : public ::testing::Test {
   }
 
   void Xdotool(const std::string& action, const std::string& key) {
-    e2e::Process xdotool(e2e::Launch{{"xdotool", action, key}, {{"DISPLAY", x_.name()}}});
+    Process xdotool(Launch{{"xdotool", action, key}, {{"DISPLAY", x_.name()}}});
     ASSERT_EQ(xdotool.WaitFor(kEndLimit), std::optional<int>(0)) << xdotool.Stderr();
   }
 
   wine::Session& wine_;
-  e2e::XServer& x_;
-  std::unique_ptr<e2e::Process> game_;
+  XServer& x_;
+  std::unique_ptr<Process> game_;
 };
 
 TEST(WindowsBuild, ImportsOnlySystemDllsAndCarriesItsIconVersionAndManifest) {
@@ -264,8 +229,8 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
       {"aCatch", 620},     {"movingRight", 1350},       {"late", 5000},
       {"gameOver", 6295},  {"menuAfterGameOver", 6350}, {"secondGame", 6450},
   };
-  const std::string linux = e2e::MakePrivateDirectory();
-  const std::string shown = e2e::MakePrivateDirectory();
+  const std::string linux = MakePrivateDirectory();
+  const std::string shown = MakePrivateDirectory();
   std::vector<std::string> args{"--seed", "1", FRAMES_KEYS};
   std::vector<std::string> windowsArgs{"--seed", "1", wine::Session::WindowsPath(FRAMES_KEYS),
                                        wine::Session::WindowsPath(shown)};
@@ -275,7 +240,7 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
     windowsArgs.push_back(name + "@" + std::to_string(frame));
   }
   args.insert(args.begin(), MINIGAME_SNAPSHOT);
-  e2e::Process snapshot(e2e::Launch{args, {{"SDL_VIDEODRIVER", "offscreen"}}});
+  Process snapshot(Launch{args, {{"SDL_VIDEODRIVER", "offscreen"}}});
   ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
 
   game_ = wine_.Start(MINIGAME_FRAMES_EXE, windowsArgs);
@@ -306,10 +271,9 @@ TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
 // menu; a language the program has not is refused with one line and
 // status 2, before any window.
 TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguage) {
-  const std::string linux = e2e::MakePrivateDirectory();
-  e2e::Process snapshot(
-      e2e::Launch{{MINIGAME_SNAPSHOT, "--language", "en", FRAMES_KEYS, linux, "menu@1"},
-                  {{"SDL_VIDEODRIVER", "offscreen"}}});
+  const std::string linux = MakePrivateDirectory();
+  Process snapshot(Launch{{MINIGAME_SNAPSHOT, "--language", "en", FRAMES_KEYS, linux, "menu@1"},
+                          {{"SDL_VIDEODRIVER", "offscreen"}}});
   ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
   const std::vector<Rgb> expected = ReadBmp(linux + "/menu.bmp");
   ASSERT_FALSE(expected.empty());
@@ -319,7 +283,7 @@ TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguag
   const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
   ASSERT_TRUE(window.has_value()) << game_->Stderr();
   const std::vector<Rgb> pixels =
-      LookUntil(*window, [&](const std::vector<Rgb>& p) { return p == expected; });
+      x_.CaptureWhen(*window, [&](const std::vector<Rgb>& p) { return p == expected; });
   EXPECT_EQ(FirstDifference(pixels, expected), "");
   game_->Signal(SIGKILL);
   game_->WaitFor(kEndLimit);
@@ -355,7 +319,7 @@ TEST_F(WineWindow, KeysMoveTheCursorAndTheStarAndEscGoesBack) {
   // A move to the next column takes 16 frames: the star is there once it
   // has left its column.
   Tap(window, "Right", StarInColumn(kStartColumn + 1));
-  pixels = LookUntil(window, [](const std::vector<Rgb>& p) {
+  pixels = x_.CaptureWhen(window, [](const std::vector<Rgb>& p) {
     return !Drawn(p, StarInColumn(kStartColumn)) && Drawn(p, StarInColumn(kStartColumn + 1));
   });
   EXPECT_TRUE(Drawn(pixels, StarInColumn(kStartColumn + 1)));
@@ -387,8 +351,8 @@ TEST_F(WineWindow, F11AndAltEnterSwitchToFullScreenAndBackAndReachTheGame) {
     return r;
   };
   const auto barsAreBlack = [&](const std::vector<Rgb>& pixels) {
-    return e2e::CountNear(pixels, 0, 0, kWidthPx, top, {0, 0, 0}, 0) == kWidthPx * top &&
-           e2e::CountNear(pixels, 0, 0, left, kHeightPx, {0, 0, 0}, 0) == left * kHeightPx;
+    return CountNear(pixels, 0, 0, kWidthPx, top, {0, 0, 0}, 0) == kWidthPx * top &&
+           CountNear(pixels, 0, 0, left, kHeightPx, {0, 0, 0}, 0) == left * kHeightPx;
   };
   // Holds the key until the window is of the size and shows the region.
   const auto press = [&](const std::string& key, int width, int height, const Region& shown) {
