@@ -408,11 +408,7 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
   // Lays a white window over the game's, and takes it away once it shows.
   void CoverAndUncover(Window window) {
     const Window cover = x_.CreateWindowOver(window);
-    const auto end = Clock::now() + kFramesLimit;
-    while (x_.Attributes(cover).map_state != IsViewable && Clock::now() < end) {
-      std::this_thread::sleep_for(kLookInterval);
-    }
-    ASSERT_EQ(x_.Attributes(cover).map_state, IsViewable) << "the cover never showed";
+    ASSERT_TRUE(x_.ViewableWithin(cover)) << "the cover never showed";
     x_.Unmap(cover);
   }
 

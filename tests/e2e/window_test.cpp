@@ -23,8 +23,6 @@ using Clock = std::chrono::steady_clock;
 // How long a game may take to open its window, and to end once asked to.
 constexpr auto kStartLimit = 10s;
 constexpr auto kEndLimit = 5s;
-// How often a test looks at the window while it waits for a picture.
-constexpr auto kLookInterval = 5ms;
 
 // What the game writes on standard error when it cannot go on: one line.
 void ExpectOneLineOfItsOwn(const std::string& said) {
@@ -332,21 +330,15 @@ TEST_F(RealWindow, UncoveredTheWindowShowsItsWholePictureAgainActiveOrNot) {
   for (const bool active : {true, false}) {
     Step(active ? "active" : "another window focused", [&] {
       const Window cover = x_.CreateWindowOver(window);
-      const auto end = Clock::now() + kFramesLimit;
-      while (x_.Attributes(cover).map_state != IsViewable && Clock::now() < end) {
-        std::this_thread::sleep_for(kLookInterval);
-      }
-      ASSERT_EQ(x_.Attributes(cover).map_state, IsViewable) << "the other window never showed";
+      ASSERT_TRUE(x_.ViewableWithin(cover)) << "the other window never showed";
       if (!active) {
         x_.Focus(cover);
         ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game went on using the CPU";
       }
       x_.Unmap(cover);
-      const auto back = Clock::now() + kFramesLimit;
-      while (x_.Capture(window) != menu && Clock::now() < back) {
-        std::this_thread::sleep_for(kLookInterval);
-      }
-      EXPECT_TRUE(x_.Capture(window) == menu) << "the picture did not come back whole";
+      EXPECT_TRUE(x_.CaptureWhen(window, [&](const auto& pixels) { return pixels == menu; }) ==
+                  menu)
+          << "the picture did not come back whole";
       x_.Focus(window);
     });
   }

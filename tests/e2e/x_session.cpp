@@ -508,6 +508,17 @@ void XServer::SendProtocol(Window window, const std::string& protocol) {
   Check("sending " + protocol + " to " + Hex(window));
 }
 
+bool XServer::ViewableWithin(Window window, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Attributes(window).map_state != IsViewable) {
+    if (Clock::now() >= end) {
+      return false;
+    }
+    std::this_thread::sleep_for(kCaptureInterval);
+  }
+  return true;
+}
+
 std::vector<Rgb> XServer::CaptureWhen(Window window,
                                       const std::function<bool(const std::vector<Rgb>&)>& shown,
                                       std::chrono::milliseconds limit) {

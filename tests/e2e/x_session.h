@@ -125,6 +125,9 @@ class XServer {
   void Unmap(Window window);
   void Map(Window window);
   XWindowAttributes Attributes(Window window);
+  // Whether the window is viewable before the limit passes: a map takes
+  // effect when the server has done it.
+  bool ViewableWithin(Window window, std::chrono::milliseconds limit = kFramesLimit);
   // What a window manager does when the user closes the window.
   void RequestClose(Window window);
   // What a window manager tells a window it manages: a WM_PROTOCOLS message
