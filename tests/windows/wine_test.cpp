@@ -132,7 +132,10 @@ class WineWindow : public ::testing::Test {
     game_ = wine_.Start(MINIGAME_EXE);
     const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
     if (!window) {
-      ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
+      const std::optional<int> status = game_->WaitFor(0ms);
+      ADD_FAILURE() << "no window; the game "
+                    << (status ? "ended with status " + std::to_string(*status) : "still runs")
+                    << " and said: " << game_->Stderr();
       return 0;
     }
     wine_.Activate(*window);
