@@ -184,4 +184,72 @@ TEST(FrameLoop, EscOnTheMenuChangesNothing) {
   EXPECT_EQ(TextsOfFrame(0), TextsOfFrame(1));
 }
 
+// The flag each frame gave SetStillScreenFlag, frame 0 the first.
+std::vector<int> StillFlags() {
+  std::vector<int> flags;
+  for (const recording::Call& call : recording::CallsOf({"SetStillScreenFlag"})) {
+    flags.push_back(call.args.at(0));
+  }
+  return flags;
+}
+
+TEST(FrameLoop, AScreenStandsStillWhenNothingOnItRunsAndNoKeyIsHeld) {
+  struct Case {
+    const char* name;
+    Screen start;
+    GameState game;
+    support::KeyChanges keys;
+    std::vector<int> flags;  // one a frame
+  };
+  constexpr int kKeyNoScreenReads = 0x1E;  // A
+  GameState over;
+  over.timeLeft = 0;
+  GameState overWalking = over;  // two steps from the next column, walking right
+  overWalking.playerX = 11 * kColumnWidthPx - 2 * kMoveStepPx;
+  overWalking.moving = 1;
+  overWalking.direction = MoveDirection::Right;
+  GameState endsNext;
+  endsNext.timeLeft = 2;
+  const std::vector<Case> cases{
+      {"menu", Screen::Menu, {}, {}, {1, 1, 1}},
+      {"menu, Down held and let go",
+       Screen::Menu,
+       {},
+       {{1, {kScanDown}}, {3, {}}},
+       {1, 0, 0, 1, 1}},
+      {"menu, a key no screen reads",
+       Screen::Menu,
+       {},
+       {{0, {kKeyNoScreenReads}}, {2, {}}},
+       {0, 0, 1}},
+      {"menu, Enter opens the game", Screen::Menu, {}, {{1, {kScanReturn}}, {2, {}}}, {1, 0, 0, 0}},
+      {"tutorial", Screen::Tutorial, {}, {}, {1, 1}},
+      {"game", Screen::Game, {}, {}, {0, 0, 0}},
+      {"game, its last frames", Screen::Game, endsNext, {}, {0, 1, 1}},
+      {"game over", Screen::Game, over, {}, {1, 1}},
+      {"game over, the star still walking", Screen::Game, overWalking, {}, {0, 1, 1}},
+      {"game over, Left held", Screen::Game, over, {{0, {kScanLeft}}, {1, {}}}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProgram();
+    screen = c.start;
+    game = c.game;
+    ScriptKeys(c.keys);
+    recording::RunFrames(static_cast<int>(c.flags.size()) + 2);
+    const std::vector<int> flags = StillFlags();
+    ASSERT_EQ(flags.size(), c.flags.size() + 2);
+    EXPECT_EQ(std::vector<int>(flags.begin(), flags.end() - 2), c.flags);
+    // What the flag promises: from the frame after a still one, every frame
+    // draws the same until a key goes down.
+    for (std::size_t frame = 0; frame < c.flags.size(); ++frame) {
+      if (flags[frame] == 1 && keyscript::KeysAt(c.keys, static_cast<int>(frame) + 1).empty()) {
+        EXPECT_EQ(support::DrawsOfFrame(static_cast<int>(frame) + 1),
+                  support::DrawsOfFrame(static_cast<int>(frame) + 2))
+            << "after frame " << frame;
+      }
+    }
+  }
+}
+
 }  // namespace

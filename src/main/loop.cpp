@@ -2,7 +2,9 @@
 // step, draw step, present, once per frame.
 //
 // The loop keeps no clock of its own. ScreenFlip returns once per frame, so
-// every duration in the game is a count of frames.
+// every duration in the game is a count of frames. Before it, the loop tells
+// the kit whether the screen stands still, so that a screen waiting for a
+// key costs nothing while it waits.
 #include <array>
 
 #include "game/frame.h"
@@ -47,6 +49,26 @@ void RunDrawStep() {
   }
 }
 
+// Whether the screen just drawn stands still: nothing on it runs by itself
+// and no key is held, so the frames after it are the same until a key goes
+// down. The menu and the tutorial page move only with keys; game over draws
+// the same every frame once the star stands on a column.
+bool StandsStill() {
+  for (const std::int32_t held : KeyHoldFrames) {
+    if (held != 0) {
+      return false;
+    }
+  }
+  switch (screen) {
+    case Screen::Menu:
+    case Screen::Tutorial:
+      return true;
+    case Screen::Game:
+      return game.timeLeft == 0 && game.playerX % kColumnWidthPx == 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 int KIT_ENTRY WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -64,6 +86,7 @@ int KIT_ENTRY WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       UpdateKeyHoldFrames(snapshot);
       RunInputStep();
       RunDrawStep();
+      SetStillScreenFlag(StandsStill() ? TRUE : FALSE);
       if (ScreenFlip() != 0) {
         break;
       }

@@ -87,15 +87,28 @@ int SetDrawScreen(int target);
 
 // Shows the back buffer. Returns at the program's frame rate, 60 frames per
 // second: one display refresh where vsync holds that rate, otherwise paced by
-// the kit's own clock. The back buffer's contents are undefined afterwards,
-// so every frame clears and redraws it. 0 on success.
+// the kit's own clock; after a frame that stood still and showed nothing new
+// it returns at once, for the next ProcessMessage waits instead. The back
+// buffer's contents are undefined afterwards, so every frame clears and
+// redraws it. 0 on success.
 int ScreenFlip();
 
 // Handles every pending window event and keyboard event. While the window is
 // inactive (unfocused or minimised) it waits, using no CPU, until the window
-// is active again. 0 normally; -1 once the window has been closed or the
+// is active again. After a frame that stood still (SetStillScreenFlag) and
+// showed nothing new, it first waits, using no CPU, until an event comes,
+// and the frame runs as soon as one has. 0 normally; -1 once the window has been closed or the
 // process was asked to stop (SIGINT, SIGTERM), and on every call after that.
 int ProcessMessage();
+
+// Says whether the screen drawn in this frame stands still (TRUE) or not
+// (FALSE): from the next frame on, until a key or a pad's button goes down,
+// every frame draws the same picture and changes nothing. Once such a frame
+// shows nothing new, the kit may sleep in the next ProcessMessage until
+// something happens (a key, a pad, the window uncovered, resized or
+// closed). It holds for the frame under way only: ScreenFlip takes it, so a
+// frame that does not say it anew does not stand still. 0 on success.
+int SetStillScreenFlag(int still);
 
 // Fills the rectangle of the back buffer, or all of it when rect is null,
 // with black. 0 on success.

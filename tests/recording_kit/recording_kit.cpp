@@ -94,6 +94,7 @@ const std::vector<Signature>& Signatures() {
   static const std::vector<Signature> signatures{
       {"ChangeWindowMode", {Number}, false, false},
       {"SetDrawScreen", {Number}, false, false},
+      {"SetStillScreenFlag", {Number}, false, false},
       {"CheckHitKey", {ScanCode}, false, true},
       {"SetFontSize", {Number}, false, false},
       {"GetColor", {Number, Number, Number}, false, false},
@@ -284,6 +285,13 @@ int ScreenFlip() {
     script.afterFlip(recording::CountOf("ScreenFlip"));
   }
   return result;
+}
+
+int SetStillScreenFlag(int still) {
+  if (Lean()) {
+    return CountAndResult("SetStillScreenFlag", 0);
+  }
+  return Record({"SetStillScreenFlag", {still}});
 }
 
 int ProcessMessage() {

@@ -9,7 +9,15 @@
 // pacer's deadline elsewhere. Where vsync is the clock the next frame still
 // begins late, just in time for the next refresh, so that the input it
 // reads shows as soon as it can (see vsync_wakeup.h).
+//
+// A screen that stands still costs nothing: after a frame that said so
+// (SetStillScreenFlag) and showed nothing new, the next ProcessMessage
+// sleeps until an event comes instead of pumping, and the frame after the
+// event runs at once, its pace started afresh. Where the host must poll a
+// pad, or the kit paces nothing (a tool's frames), every frame runs as
+// before.
 #include <span>
+#include <utility>
 
 #include "platform/core/draw/picture.h"
 #include "platform/core/host.h"
@@ -25,8 +33,15 @@ int ProcessMessage() {
     hook(session->framesBegun);
   }
   ++session->framesBegun;
-  if (!kit::host::PumpEvents(session->keyboard)) {
+  const bool waits = std::exchange(session->waitsForEvents, false);
+  if (!session->closed && !(waits ? kit::host::WaitForEvents(session->keyboard)
+                                  : kit::host::PumpEvents(session->keyboard))) {
     session->closed = true;
+  }
+  if (waits) {
+    const std::uint64_t now = kit::host::Now();
+    session->pacer.StartAt(now);
+    session->askedWake = session->woke = now;
   }
   // Standing still while the window is inactive.
   while (!session->closed && !kit::host::Active()) {
@@ -65,8 +80,11 @@ int ScreenFlip() {
   }
   const kit::Config& config = kit::TheState().config;
   const int frame = session->framesBegun - 1;
+  const bool stillScreen = std::exchange(session->stillScreen, false);
   const kit::Damage& damage = session->drawing.Finish(
       {.showWhole = kit::host::MustShowWhole(), .trackDamage = config.trackDamage});
+  const bool waitsForEvents =
+      stillScreen && damage.Rects().empty() && config.pacing && kit::host::InputWakesTheWait();
   if (config.hooks.beforePresent) {
     config.hooks.beforePresent(frame);
   }
@@ -83,6 +101,10 @@ int ScreenFlip() {
     kit::host::LetWaitingWorkRun();
     return 0;
   }
+  if (waitsForEvents) {
+    session->waitsForEvents = true;  // the next ProcessMessage sleeps instead
+    return 0;
+  }
   const std::uint64_t now = kit::host::Now();
   std::uint64_t until = session->pacer.WaitUntil(now);
   // Vsync held this present: the next frame reads its input just in time
@@ -93,6 +115,15 @@ int ScreenFlip() {
   kit::host::SleepUntil(until);
   session->askedWake = until;
   session->woke = kit::host::Now();
+  return 0;
+}
+
+int SetStillScreenFlag(int still) {
+  kit::Session* session = kit::Current();
+  if (session == nullptr) {
+    return -1;
+  }
+  session->stillScreen = still != FALSE;
   return 0;
 }
 

@@ -31,7 +31,15 @@ void ReportFailure(const std::string& cause);
 // The frames a second the kit keeps to.
 inline constexpr std::uint32_t kFramesPerSecond = 60;
 
-// The most an inactive window's wait for events lasts (WaitForEvents).
+// The most a wait for events (WaitForEvents) sleeps where the host cannot
+// watch for all that may come: a pad plugged in, where the platform finds
+// pads only by looking, or a later launch of the game, where the window's
+// events and the launch come by two ways that no one wait watches. A
+// second: it keeps a still screen to about one wake-up a second.
+inline constexpr int kMostUnwatchedMs = 1000;
+
+// The most an inactive window's wait for events lasts while a pad is open
+// that the platform reads only by polling (see InputWakesTheWait).
 inline constexpr int kInactiveWakeMs = 100;
 
 // The most rectangles of damage Show is given: more are merged into fewer.
@@ -81,10 +89,21 @@ bool PumpEvents(Keyboard& keyboard);
 // (the page is visible and focused).
 bool Active();
 
-// Called while the window is inactive: waits, using no CPU, until an event
-// comes or kInactiveWakeMs pass, and pumps what came as PumpEvents does.
-// False once closed.
+// Called while the window is inactive, and in place of PumpEvents after a
+// frame that stood still (see InputWakesTheWait): waits, using no CPU, until
+// an event comes, and pumps what came as PumpEvents does. Every event that
+// PumpEvents takes ends the wait, and so do an uncover, a change of the
+// window's size, the canvas given back, a later launch of the game and a
+// request to stop. Where the host cannot watch for something, the wait
+// lasts kMostUnwatchedMs at most; while a pad that is only polled is open,
+// kInactiveWakeMs. False once closed.
 bool WaitForEvents(Keyboard& keyboard);
+
+// Whether every input ends WaitForEvents: false while a pad is open that the
+// platform reads only by polling (SDL reads pads in its pump, XInput has no
+// events, the browser's pads are read each animation frame), which a still
+// screen then keeps reading every frame.
+bool InputWakesTheWait();
 
 // --- The picture -----------------------------------------------------------
 

@@ -54,6 +54,8 @@ struct Session {
   FrameDrawing drawing;  // this frame's calls, and the last frame shown
   Keyboard keyboard;     // the keys, and the pads' buttons standing for keys
   bool closed = false;
+  bool stillScreen = false;     // SetStillScreenFlag, for the frame under way
+  bool waitsForEvents = false;  // the last frame stood still and showed nothing new
 
   int framesBegun = 0;           // ProcessMessage calls, for the frame hooks
   std::set<int> heldByHoldKeys;  // what HoldKeys last asked for

@@ -12,9 +12,12 @@
 // lost all have the core show the whole picture again.
 //
 // On X11 a frame leaves SDL's pump out when nothing can have come for it
-// (see pump_schedule.h).
+// (see pump_schedule.h). A still screen and an inactive window wait for
+// events, with no pad open, up to a second at a time: SDL finds a pad
+// plugged in, and keeps the screen saver off, only in its pump.
 #include <SDL.h>
 
+#include <chrono>
 #include <utility>
 
 #include "platform/core/host.h"
@@ -110,12 +113,16 @@ bool AnswerLaunches(HostSession& host) {
   return true;
 }
 
+Queued WhatIsQueued(HostSession& host) {
+  return {
+      .sdlEvents = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0,
+      .xlibEvents = host.x11 && host.x11->HoldsEvents(),
+      .padsPlugged = SDL_NumJoysticks() != 0,
+  };
+}
+
 bool NeedsThePump(HostSession& host) {
-  Queued queued;
-  queued.sdlEvents = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0;
-  queued.xlibEvents = host.x11 && host.x11->HoldsEvents();
-  queued.padsPlugged = SDL_NumJoysticks() != 0;
-  return host.pump.NeedsThePump(queued);
+  return host.pump.NeedsThePump(WhatIsQueued(host));
 }
 
 // After the events: the picture moves with the window's pixels.
@@ -152,18 +159,31 @@ bool Active() {
   return host.focused && !host.minimised;
 }
 
+// On X11 the wait watches the connection and the lock's socket itself (SDL
+// would watch the connection alone), and SDL's pump runs once it ends.
+// Elsewhere SDL waits, and a later launch is answered when it ends.
 bool WaitForEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
+  const int mostMs = host.pads.AnyOpen() ? kInactiveWakeMs : kMostUnwatchedMs;
+  const sdl::Queued queued = sdl::WhatIsQueued(host);
+  if (!sdl::AnswerLaunches(host) && !queued.sdlEvents && !queued.xlibEvents) {
+    if (host.x11) {
+      host.x11->SleepWatching(std::chrono::milliseconds(mostMs), host.lock.Socket());
+    } else {
+      SDL_WaitEventTimeout(nullptr, mostMs);
+    }
+  }
   sdl::AnswerLaunches(host);
   host.pump.MustPump();  // the wait reads the connection: the next frame pumps again
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, kInactiveWakeMs) != 0) {
+  while (SDL_PollEvent(&event) != 0) {
     sdl::HandleEvent(host, event, keyboard);
-    while (SDL_PollEvent(&event) != 0) {
-      sdl::HandleEvent(host, event, keyboard);
-    }
   }
   return sdl::Settle(host);
+}
+
+bool InputWakesTheWait() {
+  return !sdl::TheHost()->pads.AnyOpen();
 }
 
 bool SendKey(int scanCode, bool down) {

@@ -29,6 +29,9 @@ class Gamepads {
   // into the keyboard; any other event is left alone.
   void Handle(const SDL_Event& event, Keyboard& keyboard);
 
+  // Whether any pad is open: SDL reads them only in its pump.
+  bool AnyOpen() const { return !pads_.empty(); }
+
  private:
   struct Open {
     ControllerHandle controller;

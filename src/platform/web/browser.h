@@ -94,8 +94,11 @@ void Yield();
 // event, a click, a tap or a key in the page until it loses it (blur).
 bool Active();
 
-// Returns once an event has come, the page has become active, or timeoutMs
-// has passed. Suspends.
+// Returns once an input event has come (a key, a touch button, the keyboard
+// lost), the page has become active, the canvas was given back, a pad was
+// connected, the page changed its size, or timeoutMs has passed; with no
+// timeout when it is negative. Suspends.
+inline constexpr int kNoTimeout = -1;
 void WaitForEvent(int timeoutMs);
 
 // Takes the oldest input event not yet taken into event; false when there

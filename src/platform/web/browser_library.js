@@ -154,12 +154,20 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // What else ends a WaitForEvent: a pad connected, which is then read, and
+  // the page's size changed.
+  $kitWakeForPadsAndResizes: function (kit) {
+    window.addEventListener("gamepadconnected", () => kit.wakeUp());
+    window.addEventListener("resize", () => kit.wakeUp());
+  },
+
   kit_browser_start__deps: [
     "$kitStartingState",
     "$kitWatchForRestoredCanvas",
     "$kitListenForKeys",
     "$kitListenForTouchButtons",
     "$kitFollowFocus",
+    "$kitWakeForPadsAndResizes",
   ],
   kit_browser_start: function () {
     if (Module.kit) {
@@ -177,6 +185,7 @@ mergeInto(LibraryManager.library, {
     kitListenForKeys(kit);
     kitListenForTouchButtons(kit);
     kitFollowFocus(kit);
+    kitWakeForPadsAndResizes(kit);
     return 1;
   },
 
@@ -323,11 +332,11 @@ mergeInto(LibraryManager.library, {
   kit_browser_wait_for_event: function (timeoutMs) {
     return Asyncify.handleAsync(async () => {
       const kit = Module.kit;
-      if (kit.events.length > 0 || kit.active()) {
+      if (kit.events.length > 0 || kit.canvasRestored) {
         return;
       }
       await new Promise((resolve) => {
-        const timer = setTimeout(() => kit.wakeUp(), timeoutMs);
+        const timer = timeoutMs >= 0 ? setTimeout(() => kit.wakeUp(), timeoutMs) : null;
         kit.wake = () => {
           clearTimeout(timer);
           resolve();

@@ -7,6 +7,8 @@
 // gamepad.h). While the game stands still because the page is hidden or
 // lacks the keyboard, the page says it is paused. A page is never closed
 // from within: the game runs as long as the page lives.
+#include <algorithm>
+
 #include "platform/core/host.h"
 #include "platform/core/input/key_table.h"
 #include "platform/web/browser.h"
@@ -48,19 +50,30 @@ bool Active() {
   return browser::Active();
 }
 
+// The page watches for everything itself, so the wait has no end of its own
+// unless a pad is open, which only the pads' reading sees. A still screen
+// asks for no animation frame meanwhile.
 bool WaitForEvents(Keyboard& keyboard) {
   web::HostSession& host = *web::TheHost();
-  if (!host.pausedShown) {
+  if (!browser::Active() && !host.pausedShown) {
     browser::ShowPaused(true);
     host.pausedShown = true;
   }
-  browser::WaitForEvent(kInactiveWakeMs);
+  browser::WaitForEvent(host.pads.AnyOpen() ? kInactiveWakeMs : browser::kNoTimeout);
+  host.frameStartMs = std::max(host.frameStartMs, browser::NowMs());
   web::TakeInputEvents(keyboard);
   if (browser::Active()) {
-    browser::ShowPaused(false);
-    host.pausedShown = false;
+    host.pads.Poll(keyboard);  // a pad that woke the wait plays from now on
+    if (host.pausedShown) {
+      browser::ShowPaused(false);
+      host.pausedShown = false;
+    }
   }
   return true;
+}
+
+bool InputWakesTheWait() {
+  return !web::TheHost()->pads.AnyOpen();
 }
 
 bool SendKey(int scanCode, bool down) {

@@ -1,5 +1,6 @@
 #include "platform/web/gamepad.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kit::web {
@@ -39,6 +40,11 @@ void Gamepads::Poll(Keyboard& keyboard) {
     pad->MoveStickHorizontal(reading.leftX, keyboard);
     pad->MoveStickVertical(reading.leftY, keyboard);
   }
+}
+
+bool Gamepads::AnyOpen() const {
+  return std::any_of(pads_.begin(), pads_.end(),
+                     [](const std::optional<Pad>& pad) { return pad.has_value(); });
 }
 
 }  // namespace kit::web

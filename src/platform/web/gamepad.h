@@ -22,6 +22,9 @@ class Gamepads {
   // Reads every pad and brings the keyboard up to date with it.
   void Poll(Keyboard& keyboard);
 
+  // Whether a pad is open: only reading the pads sees what it does.
+  bool AnyOpen() const;
+
  private:
   // The pad in each slot, while there is one.
   std::array<std::optional<Pad>, browser::kPadSlots> pads_;

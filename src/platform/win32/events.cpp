@@ -178,13 +178,23 @@ bool Active() {
   return host.focused && !host.minimised;
 }
 
+// XInput has no events: with a pad plugged in the wait ends at least every
+// kInactiveWakeMs, and otherwise every kMostUnwatchedMs to look for one.
 // The pads are not read while the window is inactive: the game is not
 // playing then, and the first frame after reads what they hold by then.
 bool WaitForEvents(Keyboard& keyboard) {
   win32::HostSession& host = *win32::TheHost();
-  MsgWaitForMultipleObjectsEx(0, nullptr, kInactiveWakeMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  const DWORD mostMs = host.pads.AnyPlugged() ? kInactiveWakeMs : kMostUnwatchedMs;
+  MsgWaitForMultipleObjectsEx(0, nullptr, mostMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   win32::Dispatch(host, keyboard);
+  if (Active()) {
+    host.pads.Poll(keyboard, GetTickCount64());
+  }
   return !host.closed;
+}
+
+bool InputWakesTheWait() {
+  return !win32::TheHost()->pads.AnyPlugged();
 }
 
 // Posted as the keyboard's driver would deliver it, so it takes the same

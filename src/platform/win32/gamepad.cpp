@@ -1,5 +1,7 @@
 #include "platform/win32/gamepad.h"
 
+#include <algorithm>
+
 namespace kit::win32 {
 namespace {
 
@@ -54,6 +56,11 @@ void Gamepads::Poll(Keyboard& keyboard, std::uint64_t nowMs) {
     // XInput's vertical axis grows upwards; the stick rule's grows downwards.
     slot.pad->MoveStickVertical(-static_cast<int>(gamepad.sThumbLY), keyboard);
   }
+}
+
+bool Gamepads::AnyPlugged() const {
+  return std::any_of(slots_.begin(), slots_.end(),
+                     [](const Slot& slot) { return slot.pad.has_value(); });
 }
 
 }  // namespace kit::win32

@@ -26,6 +26,9 @@ class Gamepads {
   // Reads every pad into the keyboard. nowMs is a millisecond clock.
   void Poll(Keyboard& keyboard, std::uint64_t nowMs);
 
+  // Whether a pad was plugged in when last read.
+  bool AnyPlugged() const;
+
  private:
   struct Slot {
     std::optional<Pad> pad;  // while one is plugged in

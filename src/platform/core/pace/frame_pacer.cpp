@@ -19,7 +19,7 @@ std::uint64_t FramePacer::Deadline(std::uint64_t k) const {
   return anchor_ + k * ticksPerSecond_ / framesPerSecond_;
 }
 
-void FramePacer::Anchor(std::uint64_t now) {
+void FramePacer::StartAt(std::uint64_t now) {
   started_ = true;
   anchor_ = now;
   frame_ = 0;
@@ -27,13 +27,13 @@ void FramePacer::Anchor(std::uint64_t now) {
 
 std::uint64_t FramePacer::WaitUntil(std::uint64_t now) {
   if (!started_) {
-    Anchor(now);
+    StartAt(now);
     return now;
   }
   const std::uint64_t next = Deadline(frame_ + 1);
   const std::uint64_t period = ticksPerSecond_ / framesPerSecond_;
   if ((followVsync_ && now + vsyncSlackTicks_ >= next) || now >= next + period) {
-    Anchor(now);
+    StartAt(now);
     return now;
   }
   // One second of deadlines is exactly ticksPerSecond_, so the anchor moves

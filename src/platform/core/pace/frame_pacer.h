@@ -23,10 +23,13 @@ class FramePacer {
   // when there is nothing to wait for.
   std::uint64_t WaitUntil(std::uint64_t now);
 
+  // Starts the schedule afresh, as after a stall: the frame that begins now
+  // is followed by the next a frame later.
+  void StartAt(std::uint64_t now);
+
  private:
   // The k-th deadline after the anchor, rounded down to a tick.
   std::uint64_t Deadline(std::uint64_t k) const;
-  void Anchor(std::uint64_t now);
 
   std::uint64_t ticksPerSecond_;
   std::uint32_t framesPerSecond_;
