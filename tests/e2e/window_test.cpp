@@ -2,6 +2,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 // clang-format off
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 // clang-format on
@@ -9,7 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "regions.h"
@@ -145,6 +149,90 @@ TEST_F(RealWindow, DownMovesTheCursorAndEnterOpensTheTutorialUntilEsc) {
   ExpectDrawn(pixels, {kTitle, kCursorOnTutorial});
 }
 
+// The times a process has slept and woken, every thread's: the voluntary
+// context switches /proc counts.
+long WakeUps(pid_t pid) {
+  long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+        total += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return total;
+}
+
+// The X server's time now (milliseconds), read through a connection of its
+// own as the time of a property changed on a window of its own.
+unsigned long ServerTimeNow(const std::string& displayName) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) {
+    throw std::runtime_error("cannot connect to " + displayName);
+  }
+  const Window window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, window, PropertyChangeMask);
+  const Atom atom = XInternAtom(display, "MINIGAME_TEST_TIME", False);
+  XChangeProperty(display, window, atom, XA_STRING, 8, PropModeReplace, nullptr, 0);
+  XEvent event;
+  XWindowEvent(display, window, PropertyChangeMask, &event);
+  const unsigned long time = event.xproperty.time;
+  XCloseDisplay(display);
+  return time;
+}
+
+// A screen that waits for a key uses nothing while it waits: the game
+// sleeps until something happens, waking about once a second to look for a
+// pad, and a key wakes it at once, its change shown sooner than a frame
+// paced as usual would show it.
+TEST_F(RealWindow, AStillScreenSleepsUntilAKeyWakesItAndShowsTheKeyWithinTwoFrames) {
+  constexpr auto kWatched = 4s;
+  constexpr long kMostWakeUpsASecond = 3;
+  constexpr unsigned long kTwoFramesMs = 2 * 1000 / 60 + 1;
+  const Window window = Start();
+  ASSERT_NE(window, 0u);
+  const std::vector<Region> tutorial{{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta}};
+  struct Case {
+    const char* name;
+    unsigned long key;  // pressed while the screen sleeps
+    std::vector<Region> then;
+    std::vector<Region> gone;
+  };
+  const std::vector<Case> cases{
+      {"the menu, Down", XK_Down, {kCursorOnTutorial}, {kCursorOnGame}},
+      {"the menu, Up", XK_Up, {kCursorOnGame}, {kCursorOnTutorial}},
+      {"the menu, Down again", XK_Down, {kCursorOnTutorial}, {kCursorOnGame}},
+      {"the menu, Enter on the tutorial", XK_Return, tutorial, {kTitle}},
+      {"the tutorial page, Esc", XK_Escape, {kTitle, kCursorOnTutorial}, tutorial},
+  };
+  for (const Case& c : cases) {
+    Step(c.name, [&] {
+      ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the still screen kept using the CPU";
+      const std::size_t shown = x_.Presents(window).size();
+      const long before = WakeUps(game_->pid());
+      std::this_thread::sleep_for(kWatched);
+      const long woke = WakeUps(game_->pid()) - before;
+      EXPECT_LE(woke, kMostWakeUpsASecond * kWatched / 1s) << woke << " wake-ups in 4 s";
+      EXPECT_EQ(x_.Presents(window).size(), shown) << "frames were shown";
+
+      const unsigned long pressed = ServerTimeNow(x_.name());
+      x_.Tap(window, c.key, 1);
+      const unsigned long changed = x_.Presents(window).at(shown);
+      EXPECT_LE(changed - pressed, kTwoFramesMs)
+          << "the key's change came after " << changed - pressed << " ms";
+      const auto pixels = LookFor(window, c.then, c.gone);
+      ExpectDrawn(pixels, c.then);
+      for (const Region& r : c.gone) {
+        ExpectNotDrawn(pixels, r);
+      }
+    });
+  }
+  EXPECT_TRUE(game_->Running());
+}
+
 // Symbol pixels of the three kinds' colours in the field between the HUD
 // and the star's row.
 struct Symbol {
@@ -218,6 +306,7 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZeroActiveOrNot) {
       {"closed while the game screen draws", true, Away::No, false, 1},
       {"closed in the game, another window focused", true, Away::Focus, false, 30},
       {"closed on the menu, minimised", false, Away::Minimised, false, 30},
+      {"SIGTERM on the menu", false, Away::No, true, 1},
       {"SIGTERM in the game", true, Away::No, true, 1},
       {"SIGTERM, another window focused", true, Away::Focus, true, 1},
       {"SIGTERM, minimised", true, Away::Minimised, true, 1},
@@ -236,8 +325,9 @@ TEST_F(RealWindow, ClosingTheWindowOrSigtermEndsWithStatusZeroActiveOrNot) {
         } else if (c.away == Away::Minimised) {
           x_.Unmap(window);
         }
-        // An inactive game waits for events: the stop must wake it.
-        if (c.away != Away::No) {
+        // An inactive game and a still menu wait for events: the stop must
+        // wake them.
+        if (c.away != Away::No || !c.inGame) {
           ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game did not wait";
         }
         if (c.signal) {
@@ -320,8 +410,8 @@ TEST_F(RealWindow, AnInactiveWindowStandsStillAndGoesOnWhenActiveAgain) {
 // The X server keeps nothing of what another window covered (no backing
 // store, no compositor): uncovered, the window shows what was under the
 // other one until the game sends its whole picture again. It must, though
-// its picture stands still on the menu, and even while another window has
-// the focus and the game waits.
+// its picture stands still on the menu and the game sleeps, and even while
+// another window has the focus.
 TEST_F(RealWindow, UncoveredTheWindowShowsItsWholePictureAgainActiveOrNot) {
   const Window window = Start();
   ASSERT_NE(window, 0u);
@@ -333,8 +423,9 @@ TEST_F(RealWindow, UncoveredTheWindowShowsItsWholePictureAgainActiveOrNot) {
       ASSERT_TRUE(x_.ViewableWithin(cover)) << "the other window never showed";
       if (!active) {
         x_.Focus(cover);
-        ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game went on using the CPU";
       }
+      // Active or not, the game sleeps until the uncover wakes it.
+      ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game went on using the CPU";
       x_.Unmap(cover);
       EXPECT_TRUE(x_.CaptureWhen(window, [&](const auto& pixels) { return pixels == menu; }) ==
                   menu)
