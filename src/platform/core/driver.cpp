@@ -84,6 +84,11 @@ void HoldKeys(const std::vector<int>& scanCodes) {
   held = wanted;
 }
 
+bool WaitsForEvents() {
+  const Session* session = Current();
+  return session != nullptr && session->waitsForEvents;
+}
+
 void RequestClose() {
   if (Session* session = Current()) {
     session->closed = true;

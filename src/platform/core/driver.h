@@ -92,4 +92,9 @@ void SetDamageTracking(bool on);
 // Show); empty before the first.
 std::span<const PixelRect> LastDamage();
 
+// Whether the next ProcessMessage sleeps until an event comes: the last
+// frame stood still (SetStillScreenFlag), showed nothing new, and the kit
+// paces its frames where every input ends the host's wait.
+bool WaitsForEvents();
+
 }  // namespace kit
