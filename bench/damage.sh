@@ -7,7 +7,10 @@
 # times a second.
 #   bench/damage.sh [SECONDS]   (each span measured; 20 unless given)
 #
-# 1. CPU of each program and its X server together (/proc/PID/task/*/schedstat).
+# 1. CPU of each program and its X server together (/proc/PID/task/*/schedstat),
+#    and how often each program wakes (its voluntary context switches), on the
+#    game screen and on the three that stand still: the menu, the tutorial
+#    page and game over.
 # 2. Bytes sent to an X server without MIT-SHM, through a counting relay on
 #    127.0.0.1 (as ssh -X or a remote desktop carries them).
 # 3. The same across a link held to 16 Mbit/s: frames shown a second on the
@@ -53,6 +56,16 @@ cpu_ns() {  # the run time of every thread of the processes given
   echo "$total"
 }
 
+wakeups() {  # the times the processes given slept and woke: every thread's voluntary switches
+  local total=0 pid task
+  for pid in "$@"; do
+    for task in /proc/"$pid"/task/*/status; do
+      total=$((total + $(sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "$task" 2> /dev/null || echo 0)))
+    done
+  done
+  echo "$total"
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" | head -n 1; }
 
@@ -65,9 +78,10 @@ programs() {
 
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
 echo
-echo "1. CPU of the program and its X server together, ${seconds} s (% of a core; ratio to the floor)"
-for screen in game still tutorial; do
-  declare -A program_pid=() server_pid=() before=()
+echo "1. CPU of the program and its X server together, ${seconds} s (% of a core; ratio to the floor),"
+echo "   and the program's wake-ups a second (its voluntary context switches)"
+for screen in game still tutorial gameover; do
+  declare -A program_pid=() server_pid=() before=() woke=()
   while IFS='|' read -r name command; do
     start_xvfb
     DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software $command \
@@ -76,20 +90,27 @@ for screen in game still tutorial; do
     server_pid[$name]=$server
   done < <(programs "$screen")
   sleep "$lead"
-  for name in game whole floor; do before[$name]="$(cpu_ns "${program_pid[$name]}" "${server_pid[$name]}")"; done
+  for name in game whole floor; do
+    before[$name]="$(cpu_ns "${program_pid[$name]}" "${server_pid[$name]}")"
+    woke[$name]="$(wakeups "${program_pid[$name]}")"
+  done
   sleep "$seconds"
   declare -A used=()
   for name in game whole floor; do
     used[$name]=$(($(cpu_ns "${program_pid[$name]}" "${server_pid[$name]}") - ${before[$name]}))
+    woke[$name]=$(($(wakeups "${program_pid[$name]}") - ${woke[$name]}))
   done
   wait "${program_pid[@]}" || true
   kill "${server_pid[@]}" 2> /dev/null || true
   percent() { awk -v ns="$1" -v s="$seconds" 'BEGIN { printf "%.2f", ns / 1e7 / s }'; }
+  per_s() { awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }'; }
   printf '   %-9s game %6s %%   whole frames %6s %%   floor %6s %%   game ×%s, whole ×%s\n' \
     "$screen" "$(percent "${used[game]}")" "$(percent "${used[whole]}")" \
     "$(percent "${used[floor]}")" "$(ratio "${used[game]}" "${used[floor]}")" \
     "$(ratio "${used[whole]}" "${used[floor]}")"
-  unset program_pid server_pid before used
+  printf '   %-9s wake-ups a second: game %s, whole frames %s, floor %s\n' \
+    "" "$(per_s "${woke[game]}")" "$(per_s "${woke[whole]}")" "$(per_s "${woke[floor]}")"
+  unset program_pid server_pid before used woke
 done
 
 # Runs the three programs for a screen through relays to X servers without

@@ -8,9 +8,15 @@
 // On the menu it also moves the cursor twice a second and measures how
 // long the change takes to be shown: from the key's event to the return of
 // the present that carries it (SDL's X11 present waits for the server);
-// "still" is the menu without keys.
+// "still" is the menu without keys, "gameover" the game once its time has
+// run out (cut short to a frame by a probe). A key no screen reads is held
+// until the span begins, so that the frames that open a screen come one
+// after another and not once a screen that stands still wakes; on the menu
+// with keys, and with MINIGAME_BENCH_AWAKE=1 on every screen, it is held
+// throughout, so that no screen stands still and every frame runs, as
+// before the kit slept on a still screen.
 //
-//   minigame-bench-window SECONDS [game|menu|still|tutorial]
+//   minigame-bench-window SECONDS [game|menu|still|tutorial|gameover]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +24,7 @@
 
 #include <unistd.h>
 
+#include "game/state.h"
 #include "platform/core/driver.h"
 #include "platform/game_kit.h"
 #include "stats.h"
@@ -27,6 +34,7 @@ namespace {
 constexpr int kEnterFrame = 30;
 constexpr int kMeasureFromFrame = 90;  // a second into the screen
 constexpr int kKeyEveryFrames = 30;
+constexpr int kKeyNoScreenReads = 0x1E;  // A
 
 void Tap(int frame, int at, int scanCode) {
   if (frame == at || frame == at + 1) {
@@ -39,12 +47,16 @@ void Tap(int frame, int at, int scanCode) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
   const std::string screen = argc > 2 ? argv[2] : "game";
-  if (screen != "game" && screen != "menu" && screen != "still" && screen != "tutorial") {
-    std::fprintf(stderr, "usage: minigame-bench-window SECONDS [game|menu|still|tutorial]\n");
+  if (screen != "game" && screen != "menu" && screen != "still" && screen != "tutorial" &&
+      screen != "gameover") {
+    std::fprintf(stderr,
+                 "usage: minigame-bench-window SECONDS [game|menu|still|tutorial|gameover]\n");
     return 2;
   }
   const char* whole = std::getenv("MINIGAME_BENCH_WHOLE");
   kit::SetDamageTracking(whole == nullptr || std::string(whole) != "1");
+  const char* awakeFlag = std::getenv("MINIGAME_BENCH_AWAKE");
+  const bool awake = awakeFlag != nullptr && std::string(awakeFlag) == "1";
   // The screen is up a few frames after the key that opens it.
   bench::Span span(kMeasureFromFrame, seconds, kEnterFrame + 5);
   bool measuring = false;
@@ -65,7 +77,14 @@ int main(int argc, char** argv) {
             const bool started = !measuring && span.Measures(frame);
             measuring = measuring || started;
             const bool movesCursor = screen == "menu" && measuring;
-            if (screen == "game" || screen == "tutorial") {
+            // The menu's cursor keys come with frames: there it stays held.
+            if (frame == 0 || (started && !awake && screen != "menu")) {
+              kit::PushKeyEvent(kKeyNoScreenReads, frame == 0);
+            }
+            if (screen == "gameover" && frame == kEnterFrame + 2) {
+              game.timeLeft = 1;
+            }
+            if (screen == "game" || screen == "tutorial" || screen == "gameover") {
               Tap(frame, kEnterFrame, kScanReturn);
             } else if (movesCursor && frame % kKeyEveryFrames == 0) {
               const bool down = frame / kKeyEveryFrames % 2 == 0;
