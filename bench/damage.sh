@@ -25,11 +25,11 @@ lead=3                     # seconds each program runs before the span
 run=$((seconds + lead + 3))
 link_bytes_per_s=2000000   # 16 Mbit/s
 
-install_missing "${GAME_PACKAGES[@]}" xvfb
+install_missing "${GAME_PACKAGES[@]}" xvfb pkg-config libx11-dev libxtst-dev libxdamage-dev
 build="$root/build/release"
 configure_release "$build" > /dev/null
 cmake --build "$build" -j "$(nproc)" --target minigame-bench-window minigame-bench-floor \
-  minigame-bench-relay > /dev/null
+  minigame-bench-relay minigame-bench-keys > /dev/null
 bin="$build/bench"
 scratch="$(mktemp -d)"
 started=()
@@ -112,6 +112,34 @@ for screen in game still tutorial gameover; do
     "" "$(per_s "${woke[game]}")" "$(per_s "${woke[whole]}")" "$(per_s "${woke[floor]}")"
   unset program_pid server_pid before used woke
 done
+
+echo
+echo "   A key on the still menu, from an X client beside the game to the change it makes reaching"
+echo "   the server (both on the server's clock), twice a second for ${seconds} s:"
+declare -A key_pid=() key_server=()
+for name in asleep awake; do
+  start_xvfb
+  awake_flag=0
+  [ "$name" = awake ] && awake_flag=1
+  DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software MINIGAME_BENCH_AWAKE=$awake_flag \
+    "$bin/minigame-bench-window" "$run" still > /dev/null 2>&1 &
+  key_pid[$name]=$!
+  key_server[$name]=$display
+done
+sleep "$lead"
+for name in asleep awake; do
+  DISPLAY=":${key_server[$name]}" "$bin/minigame-bench-keys" "$seconds" > "$scratch/keys-$name.out" &
+done
+wait "${key_pid[@]}" || true
+for name in asleep awake; do
+  printf '   %-7s %s ms (median), %s ms at most, of %s keys\n' \
+    "$([ "$name" = asleep ] && echo "game" || echo "awake")" \
+    "$(field key_to_server_p50_ms < "$scratch/keys-$name.out")" \
+    "$(field key_to_server_max_ms < "$scratch/keys-$name.out")" \
+    "$(field keys < "$scratch/keys-$name.out")"
+done
+echo "   (awake: a key no screen reads held throughout, so that every frame runs, as before the"
+echo "   still screens slept)"
 
 # Runs the three programs for a screen through relays to X servers without
 # MIT-SHM, the link held to the rate given (0: not held); leaves each one's
