@@ -66,7 +66,7 @@ wakeups() {  # the times the processes given slept and woke: every thread's volu
   echo "$total"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" | head -n 1; }
 
 # The three programs for a screen: name and command line.
@@ -79,7 +79,8 @@ programs() {
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
 echo
 echo "1. CPU of the program and its X server together, ${seconds} s (% of a core; ratio to the floor),"
-echo "   and the program's wake-ups a second (its voluntary context switches)"
+echo "   and the program's wake-ups a second (its voluntary context switches); awake: the game with"
+echo "   a key no screen reads held throughout, so that every frame runs, as before still screens slept"
 for screen in game still tutorial gameover; do
   declare -A program_pid=() server_pid=() before=() woke=()
   while IFS='|' read -r name command; do
@@ -88,28 +89,30 @@ for screen in game still tutorial gameover; do
       > "$scratch/$name.out" 2>&1 &
     program_pid[$name]=$!
     server_pid[$name]=$server
-  done < <(programs "$screen")
+  done < <(programs "$screen"; echo "awake|env MINIGAME_BENCH_AWAKE=1 $bin/minigame-bench-window $run $screen")
   sleep "$lead"
-  for name in game whole floor; do
+  for name in game awake whole floor; do
     before[$name]="$(cpu_ns "${program_pid[$name]}" "${server_pid[$name]}")"
     woke[$name]="$(wakeups "${program_pid[$name]}")"
   done
   sleep "$seconds"
   declare -A used=()
-  for name in game whole floor; do
+  for name in game awake whole floor; do
     used[$name]=$(($(cpu_ns "${program_pid[$name]}" "${server_pid[$name]}") - ${before[$name]}))
     woke[$name]=$(($(wakeups "${program_pid[$name]}") - ${woke[$name]}))
   done
   wait "${program_pid[@]}" || true
   kill "${server_pid[@]}" 2> /dev/null || true
-  percent() { awk -v ns="$1" -v s="$seconds" 'BEGIN { printf "%.2f", ns / 1e7 / s }'; }
+  percent() { awk -v ns="$1" -v s="$seconds" 'BEGIN { printf "%.3f", ns / 1e7 / s }'; }
   per_s() { awk -v n="$1" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }'; }
-  printf '   %-9s game %6s %%   whole frames %6s %%   floor %6s %%   game ×%s, whole ×%s\n' \
-    "$screen" "$(percent "${used[game]}")" "$(percent "${used[whole]}")" \
-    "$(percent "${used[floor]}")" "$(ratio "${used[game]}" "${used[floor]}")" \
+  printf '   %-9s game %6s %%   awake %6s %%   whole frames %6s %%   floor %6s %%   game ×%s, awake ×%s, whole ×%s\n' \
+    "$screen" "$(percent "${used[game]}")" "$(percent "${used[awake]}")" \
+    "$(percent "${used[whole]}")" "$(percent "${used[floor]}")" \
+    "$(ratio "${used[game]}" "${used[floor]}")" "$(ratio "${used[awake]}" "${used[floor]}")" \
     "$(ratio "${used[whole]}" "${used[floor]}")"
-  printf '   %-9s wake-ups a second: game %s, whole frames %s, floor %s\n' \
-    "" "$(per_s "${woke[game]}")" "$(per_s "${woke[whole]}")" "$(per_s "${woke[floor]}")"
+  printf '   %-9s wake-ups a second: game %s, awake %s, whole frames %s, floor %s\n' \
+    "" "$(per_s "${woke[game]}")" "$(per_s "${woke[awake]}")" "$(per_s "${woke[whole]}")" \
+    "$(per_s "${woke[floor]}")"
   unset program_pid server_pid before used woke
 done
 
