@@ -189,7 +189,7 @@ std::vector<std::string> HeldLink(const std::string& relay, long bytesPerSecond,
   // ssh execs the command through the user's shell, and gives it the port.
   std::string command = Quoted(relay) + " --proxy %p " + std::to_string(bytesPerSecond);
   if (!countsFile.empty()) {
-    command += " " + Quoted(countsFile);
+    command += ' ' + Quoted(countsFile);
   }
   return {"-o", "ProxyCommand=" + command};
 }
@@ -209,9 +209,9 @@ GameOverSsh StartGameOverSsh(const SshServer& sshd, const std::vector<std::strin
   const std::string pidFile = dir + "/game_pid";
   std::string command = "echo $$ > " + Quoted(pidFile) + " && exec env";
   for (const auto& [name, value] : env) {
-    command += " " + Quoted(name + "=" + value);
+    command += ' ' + Quoted(name + "=" + value);
   }
-  command += " " + Quoted(binary);
+  command += ' ' + Quoted(binary);
   // The client reaches the X server through its socket file; it has no
   // cookie to give, nor does the server ask for one.
   GameOverSsh started;
