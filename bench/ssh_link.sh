@@ -34,7 +34,7 @@ if [ ${#games[@]} -eq 0 ]; then
 fi
 
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" | head -n 1; }
-seconds_of() { awk -v ms="$1" 'BEGIN { printf "%.1f", ms / 1000 }'; }
+seconds_of() { awk -v ms="$1" 'BEGIN { printf "%.2f", ms / 1000 }'; }
 
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
 echo "$(date '+%Y-%m-%d %H:%M'), load average $(cut -d' ' -f1-3 /proc/loadavg), ${seconds} s on the game screen"
