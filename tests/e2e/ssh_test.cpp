@@ -11,6 +11,10 @@
 // server cannot find its shared memory, and refuses the attach with another
 // error. And a game here whose program is named ssh, which the server
 // refuses as it refuses ssh.
+//
+// And the game across ssh over a slow link, as far away as a thin client
+// may be: every screen still comes whole, however long it takes. The ssh
+// server and what stands whole are ssh_session.h's.
 // GoogleTest before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 // clang-format off
