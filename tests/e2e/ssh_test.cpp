@@ -11,28 +11,27 @@
 // server cannot find its shared memory, and refuses the attach with another
 // error. And a game here whose program is named ssh, which the server
 // refuses as it refuses ssh.
+//
+// And the game across ssh over a slow link, as far away as a thin client
+// may be: every screen still comes whole, however long it takes. The ssh
+// server and what stands whole are ssh_session.h's.
 // GoogleTest before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 // clang-format on
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <map>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "regions.h"
+#include "ssh_session.h"
 #include "x_session.h"
 
 namespace {
@@ -47,14 +46,14 @@ constexpr int kHeightPx = 480;
 // its window through ssh, and a game to end once asked to.
 constexpr auto kStartLimit = 10s;
 constexpr auto kEndLimit = 5s;
-// How often a test looks at the window or a file while it waits.
-constexpr auto kLookInterval = 5ms;
 
-// Debian's sshd, which is not on an ordinary user's PATH.
-constexpr const char* kSshd = "/usr/sbin/sshd";
-// Where sshd run as root separates its privileges: made by the service at
-// boot, so missing where the service never ran.
-constexpr const char* kPrivilegeSeparationDir = "/run/sshd";
+// The slow link: 1 Mbit/s from the far side to the player. A whole picture
+// of pixels (1.2 MB) takes 10 s across it, so each thing the player waits
+// for is given far longer, whatever the way of drawing.
+constexpr long kSlowLinkBytesPerSecond = 125000;
+constexpr auto kSlowLinkLimit = 90s;
+// The game screen's frames counted there, to see it move.
+constexpr int kSlowLinkFramesCounted = 30;
 
 // How the game is started, and so how its pictures reach the X server.
 enum class Way {
@@ -88,24 +87,6 @@ void PrintTo(const Route& route, std::ostream* out) {
   *out << route.name;
 }
 
-const std::vector<Region> kMenu{
-    {"the title", 55, 120, 600, 154, kYellow},
-    {"the hint", 200, 170, 430, 190, kWhite},
-    {"ゲーム", 380, 300, 440, 320, kRed},
-    {"チュートリアル", 380, 330, 510, 350, kBlue},
-    {"⇒ beside ゲーム", 350, 300, 370, 320, kGreen},
-    {"the credit", 545, 450, 640, 470, kSalmon},
-};
-// What the game screen draws in white that stands still: the HUD's text
-// changes, but never leaves its place.
-const std::vector<Region> kGameScreen{
-    {"the white star at (320, 448)", 320, 448, 352, 480, kWhite},
-    {"the score", 0, 0, 80, 18, kWhite},
-    {"the time", 0, 20, 170, 38, kWhite},
-    {"a bottom mark at (30, 465)", 30, 465, 42, 480, kWhite, 8},
-    {"a left mark at (15, 35)", 15, 35, 27, 53, kWhite, 8},
-    {"a right mark at (620, 3)", 620, 3, 632, 21, kWhite, 8},
-};
 const Region kTime = kGameScreen[2];
 // The rows of the game screen where white may come and go: the HUD, whose
 // time changes every frame, and the points shown beside the star for one
@@ -120,11 +101,6 @@ constexpr int kPointsBottom = 440;
 // rate from above).
 constexpr int kFramesCounted = 90;
 constexpr double kLeastFramesPerSecond = 60 * 2 / 3.0;
-
-bool Shows(const std::vector<Rgb>& pixels, const std::vector<Region>& regions) {
-  return std::all_of(regions.begin(), regions.end(),
-                     [&](const Region& r) { return Drawn(pixels, r); });
-}
 
 // Pixels in [x0, x1) x [y0, y1) that differ between two captures.
 int Differing(const std::vector<Rgb>& a, const std::vector<Rgb>& b, int x0 = 0, int y0 = 0,
@@ -156,137 +132,9 @@ int CoverLeft(const std::vector<Rgb>& before, const std::vector<Rgb>& now) {
   return count;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path);
-  file << text;
-  if (!file.flush()) {
-    throw std::runtime_error("cannot write " + path);
-  }
-}
-
-// A file's text, a line each.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line + "\n";
-  }
-  return text;
-}
-
-// Runs a tool to its end; throws unless it ends with status 0.
-void Run(const std::vector<std::string>& argv) {
-  Process tool(Launch{argv});
-  const std::optional<int> status = tool.WaitFor(kStartLimit);
-  if (status != std::optional<int>(0)) {
-    throw std::runtime_error(argv[0] + " failed: " + tool.Stderr());
-  }
-}
-
-// A word for the far side's shell, taken as it is.
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (const char c : word) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
-std::string UserName() {
-  const passwd* user = getpwuid(geteuid());
-  if (user == nullptr) {
-    throw std::runtime_error("this user has no name");
-  }
-  return user->pw_name;
-}
-
-// An OpenSSH server of the test's own on 127.0.0.1 in the lock scope, with
-// X11 forwarding, and the client's settings to reach it; a key for each made
-// for the run. Run by the current user, it lets in that user alone. Its
-// files and those of its client are in the given directory, and nothing of
-// the user's own (~/.ssh, ~/.Xauthority, an agent) is read or written.
-class SshServer {
- public:
-  SshServer(const LockScope& scope, const std::string& dir) : dir_(dir) {
-    Run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", dir + "/host_key"});
-    Run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", dir + "/user_key"});
-    const std::string port = std::to_string(scope.FreeLoopbackPort());
-    WriteFile(dir + "/authorized_keys", ReadFile(dir + "/user_key.pub"));
-    // No PAM, whose session needs root; the files' modes are not checked,
-    // since their directories lie in /tmp. The far side's xauth writes the
-    // forwarded display's cookie to a file of the test's.
-    WriteFile(dir + "/sshd_config", Lines({
-                                        "ListenAddress 127.0.0.1:" + port,
-                                        "HostKey " + dir + "/host_key",
-                                        "AuthorizedKeysFile " + dir + "/authorized_keys",
-                                        "PidFile none",
-                                        "UsePAM no",
-                                        "StrictModes no",
-                                        "PasswordAuthentication no",
-                                        "KbdInteractiveAuthentication no",
-                                        "PermitUserRC no",
-                                        "X11Forwarding yes",
-                                        "SetEnv XAUTHORITY=" + dir + "/far_xauthority",
-                                    }));
-    WriteFile(dir + "/known_hosts", "[127.0.0.1]:" + port + " " + ReadFile(dir + "/host_key.pub"));
-    WriteFile(dir + "/ssh_config", Lines({
-                                       "Host game",
-                                       "HostName 127.0.0.1",
-                                       "Port " + port,
-                                       "User " + UserName(),
-                                       "IdentityFile " + dir + "/user_key",
-                                       "IdentitiesOnly yes",
-                                       "IdentityAgent none",
-                                       "UserKnownHostsFile " + dir + "/known_hosts",
-                                       "GlobalKnownHostsFile /dev/null",
-                                       "StrictHostKeyChecking yes",
-                                       "BatchMode yes",
-                                       "ControlPath none",
-                                       "LogLevel ERROR",
-                                   }));
-    if (access(kSshd, X_OK) != 0) {
-      throw std::runtime_error(std::string("no ") + kSshd + ": install openssh-server");
-    }
-    if (geteuid() == 0 && mkdir(kPrivilegeSeparationDir, 0755) != 0 && errno != EEXIST) {
-      throw std::runtime_error(std::string("cannot make ") + kPrivilegeSeparationDir + ": " +
-                               std::strerror(errno));
-    }
-    sshd_ = std::make_unique<Process>(
-        Launch{{kSshd, "-D", "-e", "-f", dir + "/sshd_config"}, {}, -1, {}, &scope});
-    const std::string listening = "Server listening on 127.0.0.1 port " + port + ".";
-    const auto end = Clock::now() + kStartLimit;
-    while (sshd_->Stderr().find(listening) == std::string::npos) {
-      if (!sshd_->Running() || Clock::now() >= end) {
-        throw std::runtime_error("sshd did not listen: " + sshd_->Stderr());
-      }
-      std::this_thread::sleep_for(kLookInterval);
-    }
-  }
-
-  // The client's command line that runs command on the far side, with the
-  // given options for the forwarding.
-  std::vector<std::string> Client(const std::vector<std::string>& options,
-                                  const std::string& command) const {
-    std::vector<std::string> argv{"ssh", "-F", dir_ + "/ssh_config"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), {"game", command});
-    return argv;
-  }
-
-  std::string Log() const { return sshd_->Stderr(); }
-
- private:
-  std::string dir_;
-  std::unique_ptr<Process> sshd_;
-};
-
-class RealWindowAcross : public ::testing::TestWithParam<Route> {
+// The test's X server, the game's window on it started by a route, and a
+// local game's menu to hold it against.
+class GameWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = MakePrivateDirectory();
@@ -301,34 +149,18 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
 
   // The menu as the game shows it at start in a window here, started as
   // usual; that game has ended when this returns.
-  std::vector<Rgb> LocalMenu() {
-    auto local = StartGame(MINIGAME_BINARY, x_, scope_, runtime_);
-    const auto window = x_.WaitForWindow("DxLib", local->pid(), kStartLimit);
-    if (!window) {
-      throw std::runtime_error("no local window; the game said: " + local->Stderr());
-    }
-    // The menu stands still: two looks alike show no frame under way.
-    std::vector<Rgb> last;
-    std::vector<Rgb> menu = x_.CaptureWhen(*window, [&](const std::vector<Rgb>& pixels) {
-      const bool steady = pixels == last;
-      last = pixels;
-      return steady && Shows(pixels, kMenu);
-    });
-    x_.RequestClose(*window);
-    if (local->WaitFor(kEndLimit) != std::optional<int>(0)) {
-      throw std::runtime_error("the local game did not end: " + local->Stderr());
-    }
-    return menu;
-  }
+  std::vector<Rgb> LocalMenu() { return e2e::LocalMenu(x_, scope_, runtime_, MINIGAME_BINARY); }
 
-  // Starts the game by the route, and waits for its window to be mapped,
-  // whatever it shows; the window then has the keyboard.
-  Window Start() {
-    const pid_t pid = GetParam().way == Way::Ssh ? StartOverSsh() : StartHere();
+  // Starts the game by the route, ssh's connection through the link's
+  // options if any, and waits for its window to be mapped, whatever it
+  // shows; the window then has the keyboard.
+  Window Start(const Route& route, const std::vector<std::string>& link = {},
+               std::chrono::milliseconds limit = kStartLimit) {
+    const pid_t pid = route.way == Way::Ssh ? StartOverSsh(route, link, limit) : StartHere(route);
     if (pid < 0) {
       return 0;
     }
-    const auto window = x_.WaitForMappedWindow("DxLib", pid, kStartLimit);
+    const auto window = x_.WaitForMappedWindow("DxLib", pid, limit);
     if (!window) {
       ADD_FAILURE() << "no window; the game said: " << game_->Stderr();
       return 0;
@@ -343,48 +175,25 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
   }
 
   // The game's process id on the far side, or -1 when it did not start.
-  pid_t StartOverSsh() {
+  pid_t StartOverSsh(const Route& route, std::vector<std::string> link,
+                     std::chrono::milliseconds limit) {
     sshd_ = std::make_unique<SshServer>(scope_, dir_);
-    // The far side's session has sshd's environment, not the test's: what
-    // the game needs is said on its command line, the sanitizers' settings
-    // with it.
-    std::map<std::string, std::string> env = GameEnvironment();
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) {
-        env.emplace(name, value);
-      }
+    link.insert(link.end(), route.sshOptions.begin(), route.sshOptions.end());
+    try {
+      GameOverSsh started = StartGameOverSsh(*sshd_, link, MINIGAME_BINARY, GameEnvironment(), x_,
+                                             scope_, dir_, limit);
+      game_ = std::move(started.ssh);
+      return started.game;
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << error.what();
+      return -1;
     }
-    const std::string pidFile = dir_ + "/game_pid";
-    std::string command = "echo $$ > " + Quoted(pidFile) + " && exec env";
-    for (const auto& [name, value] : env) {
-      command += " " + Quoted(name + "=" + value);
-    }
-    command += " " + Quoted(MINIGAME_BINARY);
-    // The client reaches the X server through its socket file; it has no
-    // cookie to give, nor does the server ask for one.
-    game_ = std::make_unique<Process>(
-        Launch{sshd_->Client(GetParam().sshOptions, command),
-               {{"DISPLAY", x_.name()}, {"XAUTHORITY", dir_ + "/xauthority"}},
-               -1,
-               {},
-               &scope_});
-    const auto end = Clock::now() + kStartLimit;
-    std::string written;
-    while ((written = ReadFile(pidFile)).empty() || written.back() != '\n') {
-      if (!game_->Running() || Clock::now() >= end) {
-        ADD_FAILURE() << "the far side did not start the game; ssh said: " << game_->Stderr()
-                      << "\nsshd said: " << sshd_->Log();
-        return -1;
-      }
-      std::this_thread::sleep_for(kLookInterval);
-    }
-    return std::stoi(written);
   }
 
   // The game's process id, or -1 when it did not start.
-  pid_t StartHere() {
+  pid_t StartHere(const Route& route) {
     std::vector<std::string> argv{MINIGAME_BINARY};
-    if (GetParam().way == Way::IpcNamespaceOfItsOwn) {
+    if (route.way == Way::IpcNamespaceOfItsOwn) {
       // unshare puts the game in the namespace and becomes it. Root makes
       // the namespace directly; any other user first makes a user
       // namespace in which it is itself.
@@ -421,9 +230,13 @@ class RealWindowAcross : public ::testing::TestWithParam<Route> {
   std::unique_ptr<Process> game_;
 };
 
+class RealWindowAcross : public GameWindowTest, public ::testing::WithParamInterface<Route> {
+ protected:
+  Window Start() { return GameWindowTest::Start(GetParam()); }
+};
+
 TEST_P(RealWindowAcross, TheMenuShowsWholeAtStartAndAfterACoverAsInALocalWindow) {
   const std::vector<Rgb> local = LocalMenu();
-  ASSERT_TRUE(Shows(local, kMenu)) << "the local window showed no menu";
   const Window window = Start();
   ASSERT_NE(window, 0u);
   const auto same = [&](const std::vector<Rgb>& pixels) { return pixels == local; };
@@ -490,5 +303,40 @@ INSTANTIATE_TEST_SUITE_P(Routes, RealWindowAcross, ::testing::ValuesIn(kRoutes),
                          [](const ::testing::TestParamInfo<Route>& info) {
                            return info.param.name;
                          });
+
+// The game across ssh -X where the far side's pictures reach the player at
+// 1 Mbit/s (bench/relay.cpp as ssh's ProxyCommand holds that way to the
+// rate, the other way not). Nothing here is timed: each step waits for what
+// a player waits for, a screen that stands whole, within a deadline far
+// longer than any picture takes; how long they take, bench/ssh_link.sh
+// measures.
+using RealWindowAcrossASlowLink = GameWindowTest;
+
+TEST_F(RealWindowAcrossASlowLink, EveryScreenStandsWholeTheGameMovesAndACloseEndsWithStatusZero) {
+  const std::vector<Rgb> local = LocalMenu();
+  const Window window =
+      Start(kRoutes[0], HeldLink(MINIGAME_RELAY, kSlowLinkBytesPerSecond), kSlowLinkLimit);
+  ASSERT_NE(window, 0u);
+  const auto menu = [&](const std::vector<Rgb>& pixels) { return pixels == local; };
+  ASSERT_EQ(Differing(x_.CaptureWhen(window, menu, kSlowLinkLimit), local), 0)
+      << "the menu never stood whole at start";
+
+  x_.Press(XK_Return);
+  ASSERT_TRUE(GameScreenStandsWhole(x_.CaptureWhen(window, GameScreenStandsWhole, kSlowLinkLimit)))
+      << "the game screen never stood whole after Enter";
+  const std::size_t from = x_.GameScreenFrames(window).size();
+  const auto end = Clock::now() + kSlowLinkLimit;
+  while (x_.GameScreenFrames(window).size() < from + kSlowLinkFramesCounted && Clock::now() < end) {
+    x_.WaitForPresents(window, 1, kSlowLinkLimit);
+  }
+  EXPECT_GE(x_.GameScreenFrames(window).size(), from + kSlowLinkFramesCounted)
+      << "the game screen stood still";
+
+  x_.Press(XK_Escape);
+  EXPECT_EQ(Differing(x_.CaptureWhen(window, menu, kSlowLinkLimit), local), 0)
+      << "the menu never stood whole after Esc";
+  x_.RequestClose(window);
+  EXPECT_EQ(game_->WaitFor(kSlowLinkLimit), std::optional<int>(0)) << game_->Stderr();
+}
 
 }  // namespace

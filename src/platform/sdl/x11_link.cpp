@@ -27,7 +27,10 @@ constexpr int kBitsPerPixel = 32;
 // that a write into shared memory may have to wait for. 64 KiB.
 constexpr long kLeastSharedPutPx = 16 * 1024;
 
-// Kept a while, the serials of puts nobody answered are merged beyond this.
+// The ranges of serials of puts nobody answered kept at most; beyond this
+// the oldest is let go. Its answer is long overdue, and a put refused for
+// good (a window gone, shared memory let go) is refused again in a later
+// frame, which is kept.
 constexpr std::size_t kMostUnanswered = 64;
 
 // A colour's byte in a pixel: its shift, where the mask is one whole byte.
@@ -278,12 +281,14 @@ void X11Link::Connection::NoteRequests(unsigned long first, bool shared) {
   if (last < first) {
     return;
   }
-  if (!unanswered.empty() && unanswered.back().shared == shared) {
-    unanswered.back().last = last;  // the frame's puts, one after another
+  // Only puts one right after another share a range: a range that took in
+  // a request SDL made between them would read that request's harmless
+  // failure as a refused put.
+  if (!unanswered.empty() && unanswered.back().shared == shared &&
+      unanswered.back().last + 1 == first) {
+    unanswered.back().last = last;
   } else {
     if (unanswered.size() == kMostUnanswered) {
-      unanswered[1].first = unanswered[0].first;
-      unanswered[1].shared = unanswered[1].shared || unanswered[0].shared;
       unanswered.erase(unanswered.begin());
     }
     unanswered.push_back({first, last, shared});

@@ -1,0 +1,77 @@
+// The kit's own link to the X server (src/platform/sdl/x11_link.h) tells its
+// puts from the other requests on the connection by their serials: a
+// request of SDL's that fails harmlessly between two frames' puts is not a
+// refused put. Read as one, it would end the game with status 1.
+//
+// The kit runs here in a real window of its own Xvfb, driven frame by frame
+// by hand, so that no event read between the frames tells the link early
+// that its puts went through.
+#include "kit_fixture.h"
+// After GoogleTest, whose names Xlib's macros (None, Bool) would break.
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+
+#include <string>
+#include <vector>
+
+#include "platform/sdl/xlib.h"
+#include "xvfb_server.h"
+
+namespace {
+
+// The frames drawn: each one a pixel of its own in the back buffer, which
+// the kit then shows whole.
+constexpr int kFrames = 4;
+// The frame after whose puts the failing request is made, and the one after
+// whose puts its failure is read.
+constexpr int kFailingAfterFrame = 0;
+constexpr int kFailureReadAfterFrame = 1;
+
+// The kit's session ends (KitTest's TearDown) before its X server does.
+class X11LinkTest : public KitTest {
+ protected:
+  // Without MIT-SHM every put is a plain one, as across ssh. (A shared put
+  // is always answered before the next frame's: the picture is not drawn
+  // in again before the server has read it.)
+  XvfbServer server_{"800x600x24", {"-extension", "MIT-SHM"}};
+};
+
+TEST_F(X11LinkTest, AFailedRequestNotTheLinksBetweenTwoPutsEndsNothingInARealWindow) {
+  ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server_.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the surface path even with a GPU
+  Start();
+  kit::SetPacing(false);
+  ASSERT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::InTheRequests);
+  Display* display = kit::sdl::X11DisplayOf(kit::sdl::Window());
+  ASSERT_NE(display, nullptr);
+  // A window never mapped: a focus request to it fails (BadMatch), as
+  // SDL's may when its window is not viewable.
+  const ::Window unmapped =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSync(display, False);  // every request so far answered
+
+  testing::internal::CaptureStderr();
+  unsigned long focus = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    Plot(frame, 0, 255, 255, 255);
+    EXPECT_EQ(ScreenFlip(), 0) << "frame " << frame;
+    if (frame == kFailingAfterFrame) {
+      focus = NextRequest(display);
+      XSetInputFocus(display, unmapped, RevertToParent, CurrentTime);
+    } else if (frame == kFailureReadAfterFrame) {
+      XSync(display, False);
+    }
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  // The failure was there to be misread.
+  EXPECT_TRUE(kit::sdl::RequestRefused(focus, focus));
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(kit::ExitStatus(), 0);
+  EXPECT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::InTheRequests);
+  XDestroyWindow(display, unmapped);
+}
+
+}  // namespace
