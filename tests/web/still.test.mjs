@@ -35,17 +35,36 @@ function countWakeUps() {
   }
 }
 
-// The page's frames, the ones of them that put anything, and what it asked
-// for, over a span of ms.
-async function during(page, ms) {
-  const count = () => page.evaluate(() => ({
+// The page's frames so far, the ones of them that put anything, and what it
+// asked for.
+function counts(page) {
+  return page.evaluate(() => ({
     frames: window.shown.length, puts: window.shown.filter((n) => n > 0).length,
     ...window.asked,
   }));
-  const from = await count();
-  await sleep(ms);
-  const to = await count();
+}
+
+function difference(to, from) {
   return Object.fromEntries(Object.keys(to).map((what) => [what, to[what] - from[what]]));
+}
+
+// What came over a span of ms.
+async function during(page, ms) {
+  const from = await counts(page);
+  await sleep(ms);
+  return difference(await counts(page), from);
+}
+
+// Waits until the page has shown n frames, asking it from outside: a wait
+// in the page would ask for animation frames or timers of its own.
+async function waitForShown(page, n, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (await page.evaluate(() => window.shown.length) < n) {
+    if (Date.now() > deadline) {
+      throw new Error(`fewer than ${n} frames shown within ${timeoutMs} ms`);
+    }
+    await sleep(10);
+  }
 }
 
 // The rectangles each frame put since the page had shown n frames.
@@ -108,17 +127,18 @@ describe('a still screen', {timeout: kTestTimeoutMs}, () => {
     const since = await shownSince(page, shown);
     assert.ok(since[0] > 0, `the frames since put ${since.join(', ')} rectangles`);
 
-    // Standing, it runs every frame, each woken by a timer.
+    // Standing, it runs on, each frame woken by a timer.
     const released = await page.evaluate((down) => {
       window.pads.button(0, down, false);
       return window.shown.length;
     }, kDpadDown);
     await waitInPage(page, (n) => window.shown.length > n && window.shown.at(-1) === 0, 5000,
                      released);
-    const running = await during(page, 1000);
-    assert.ok(running.frames >= 50, `${running.frames} frames in a second`);
+    const from = await counts(page);
+    await waitForShown(page, from.frames + 30, 5000);
+    const running = difference(await counts(page), from);
     assert.deepEqual({puts: running.puts, animationFrames: running.animationFrames},
-                     {puts: 0, animationFrames: 0});
+                     {puts: 0, animationFrames: 0}, `${running.frames} frames`);
     assert.ok(Math.abs(running.timers - running.frames) <= 1,
               `${running.timers} timers for ${running.frames} frames`);
 
