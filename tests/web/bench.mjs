@@ -1,10 +1,13 @@
 // The page's start-up, beside an empty build's on the same page: what a
 // player's browser transfers (gzip, as the test server sends it) and the
 // time from navigation to the first frame on the canvas. Then the CPU of
-// all of a browser's processes playing the game, on the menu and on the
-// game screen, beside another browser showing a page that puts its whole
-// canvas every animation frame, side by side; and the same for a page that
-// does the least the game screen must. Prints figures; asserts nothing.
+// all of a browser's processes playing the game, on the menu, the tutorial
+// page, the game screen and game over (after the first game's hundred
+// seconds), beside another browser showing a page that puts its whole
+// canvas every animation frame, side by side, with the game's wake-ups a
+// second; and the same for a page that does the least the game screen
+// must, a page that does nothing and one that only listens for a pad.
+// Prints figures; asserts nothing.
 // Run by scripts/test-web.sh --bench.
 //
 //   node bench.mjs [LOADS]
@@ -16,9 +19,9 @@ import zlib from 'node:zlib';
 import {launchBrowser, recordFrames, shippedSite, startServer, waitInPage} from './support.mjs';
 
 const loads = Number(process.argv[2] ?? 15);
-const kGiveUpMs = 5 * 60 * 1000;
+const kGiveUpMs = 10 * 60 * 1000;
 setTimeout(() => {
-  console.error('bench.mjs: not done after five minutes');
+  console.error('bench.mjs: not done after ten minutes');
   process.exit(1);
 }, kGiveUpMs).unref();
 const floorSite = process.env.MINIGAME_WEB_FLOOR_SITE ??
@@ -122,13 +125,17 @@ function processTree(root) {
   return tree;
 }
 
-// The run time so far, in nanoseconds, of every thread of the processes.
-function cpuNs(pids) {
+// The run time so far, in nanoseconds, of every thread of the processes, or
+// of those of the name given.
+function cpuNs(pids, threadName = null) {
   let total = 0;
   for (const pid of pids) {
     try {
       for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
-        total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        const dir = `/proc/${pid}/task/${task}`;
+        if (threadName === null || fs.readFileSync(`${dir}/comm`, 'utf8').trim() === threadName) {
+          total += Number(fs.readFileSync(`${dir}/schedstat`, 'utf8').split(' ')[0]);
+        }
       }
     } catch {
       // gone meanwhile
@@ -156,6 +163,15 @@ function canvasPage(step) {
   return dir;
 }
 
+// A page of a canvas that runs a script once and then nothing.
+function stillPage(script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-still-page-'));
+  fs.writeFileSync(path.join(dir, 'index.html'), `<!doctype html>
+<canvas id="canvas" width="640" height="480"></canvas>
+<script>${script}</script>`);
+  return dir;
+}
+
 // The floor: the whole canvas put every frame.
 const fullCanvasStep = 'image.data.fill(frame % 2, 0, 4); context.putImageData(image, 0, 0);';
 // The least a page can do that changes its canvas every frame as the game
@@ -167,52 +183,105 @@ const leastGameStep = `image.data.fill(frame % 255, 0, 640 * 4 * 40);
     navigator.getGamepads();`;
 
 // The CPU of a browser playing the game on its screen (keys: the keys that
-// lead there), or showing a page of its own (a folder), beside another
-// showing the floor; and the game's frames a second meanwhile. The game's
-// frames are counted as it shows them, not by a loop of animation frames of
-// the test's own, which would keep the page's renderer busy.
-async function cpuBeside(keys, site = shippedSite) {
+// lead there; untilShown: a condition on the game's frames, run in the page,
+// that must hold before the span begins), or showing a page of its own (a
+// folder), beside another showing the floor; and the game's wake-ups
+// meanwhile: the frames it showed, the animation frames and the timers it
+// asked for. The game's frames are counted as it shows them, not by a loop
+// of animation frames of the test's own, which would keep the page's
+// renderer busy.
+async function cpuBeside(keys, {site = shippedSite, untilShown = null} = {}) {
   const fullCanvas = canvasPage(fullCanvasStep);
   const [gameServer, floorServer] = [await startServer(site), await startServer(fullCanvas)];
   const [gameBrowser, floorBrowser] = [await launchBrowser(), await launchBrowser()];
   const game = await gameBrowser.newPage();
   await game.evaluateOnNewDocument(() => {
-    window.shown = 0;
-    window.Module = {onFrame: () => ++window.shown};
+    window.wakes = {shown: 0, puts: 0, lastPut: 0, animationFrames: 0, timers: 0};
+    window.Module = {onFrame: (rectangles) => {
+      ++window.wakes.shown;
+      window.wakes.puts += rectangles > 0 ? 1 : 0;
+      window.wakes.lastPut = rectangles;
+    }};
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => {
+      ++window.wakes.animationFrames;
+      return request(callback);
+    };
+    const setTimer = window.setTimeout.bind(window);
+    window.setTimeout = (...args) => {
+      ++window.wakes.timers;
+      return setTimer(...args);
+    };
   });
   await game.goto(gameServer.url);
   if (site === shippedSite) {
-    await waitInPage(game, () => window.shown > 0, 10000);
+    await waitInPage(game, () => window.wakes.shown > 0, 10000);
   }
   for (const key of keys) {
     await game.keyboard.press(key);
+  }
+  if (untilShown) {
+    await game.waitForFunction(untilShown, {timeout: kGiveUpMs, polling: 1000});
   }
   const floor = await floorBrowser.newPage();
   await floor.goto(floorServer.url);
   await sleep(kSettleMs);
   const pids = [processTree(gameBrowser.process().pid), processTree(floorBrowser.process().pid)];
-  const shown = () => game.evaluate(() => window.shown);
-  const before = pids.map(cpuNs);
-  const shownBefore = await shown();
+  const wakes = () => game.evaluate(() => ({...window.wakes}));
+  // Chromium reads the pads on a thread of the browser's own, 240 times a
+  // second, while a page listens for pads or has read them.
+  const padPolling = () => cpuNs(pids[0], 'Gamepad polling');
+  const before = pids.map((tree) => cpuNs(tree));
+  const padPollingBefore = padPolling();
+  const wakesBefore = await wakes();
   await sleep(kCpuSpanMs);
   const used = pids.map((tree, i) => cpuNs(tree) - before[i]);
-  const frames = await shown() - shownBefore;
+  const padPollingUsed = padPolling() - padPollingBefore;
+  const wakesAfter = await wakes();
   await Promise.all([gameBrowser.close(), floorBrowser.close()]);
   await Promise.all([gameServer.close(), floorServer.close()]);
   fs.rmSync(fullCanvas, {recursive: true, force: true});
-  return {game: used[0], floor: used[1], perSecond: frames / (kCpuSpanMs / 1000)};
+  const perSecond = Object.fromEntries(['shown', 'puts', 'animationFrames', 'timers'].map(
+      (what) => [what, (wakesAfter[what] - wakesBefore[what]) / (kCpuSpanMs / 1000)]));
+  return {game: used[0], floor: used[1], padPolling: padPollingUsed, perSecond};
 }
 
+// The first game lasts 6150 frames, each of which changes the picture (its
+// time field counts frames); game over then stands still, and shows nothing
+// new once its star stands on a column.
+const kFirstGameFrames = 6150;
+const gameOver = new Function(`return () => window.wakes.shown > ${kFirstGameFrames} &&
+                                      window.wakes.lastPut === 0`)();
+
 const percent = (ns) => (ns / 1e7 / (kCpuSpanMs / 1000)).toFixed(2) + ' %';
+const rate = (n) => n.toFixed(2);
 console.log(`CPU of all the browser's processes over ${kCpuSpanMs / 1000} s, beside a page that ` +
-            'puts its whole canvas every animation frame:');
-for (const [screen, keys] of [['title menu', []], ['game screen', ['Enter']]]) {
-  const {game: g, floor: f, perSecond} = await cpuBeside(keys);
-  console.log(`  ${screen}: game ${percent(g)} (${perSecond.toFixed(2)} frames a second), ` +
-              `full canvas ${percent(f)}, ×${(g / f).toFixed(2)}`);
+            'puts its whole canvas every animation frame, and the game\'s wake-ups a second:');
+const screens = [
+  ['title menu', []],
+  ['tutorial page', ['ArrowDown', 'Enter']],
+  ['game screen', ['Enter']],
+  ['game over', ['Enter'], gameOver],
+];
+for (const [screen, keys, untilShown] of screens) {
+  const {game: g, floor: f, padPolling: p, perSecond: w} = await cpuBeside(keys, {untilShown});
+  console.log(`  ${screen}: game ${percent(g)} (reading the pads ${percent(p)}), ` +
+              `full canvas ${percent(f)}, ×${(g / f).toFixed(3)}; a second ${rate(w.shown)} ` +
+              `frames (${rate(w.puts)} putting), ${rate(w.animationFrames)} animation frames, ` +
+              `${rate(w.timers)} timers`);
 }
-const leastGame = canvasPage(leastGameStep);
-const {game: g, floor: f} = await cpuBeside([], leastGame);
-fs.rmSync(leastGame, {recursive: true, force: true});
-console.log(`  a page putting two small rectangles and reading the pads each frame: ${percent(g)}, ` +
-            `full canvas ${percent(f)}, ×${(g / f).toFixed(2)}`);
+// Pages of the test's own: the least the game screen must do, and what a
+// page that does nothing costs, without and with a listener for a pad
+// connected (which a still screen keeps, to be woken by a pad).
+const pages = [
+  ['a page putting two small rectangles and reading the pads each frame', canvasPage(leastGameStep)],
+  ['a page that does nothing', stillPage('')],
+  ['a page that only listens for a pad connected',
+   stillPage('window.addEventListener("gamepadconnected", () => {});')],
+];
+for (const [what, dir] of pages) {
+  const {game: g, floor: f, padPolling: p} = await cpuBeside([], {site: dir});
+  fs.rmSync(dir, {recursive: true, force: true});
+  console.log(`  ${what}: ${percent(g)} (reading the pads ${percent(p)}), full canvas ${
+      percent(f)}, ×${(g / f).toFixed(3)}`);
+}

@@ -1,12 +1,12 @@
 // The frame clock in a real browser: 60 frames a second, one at each
 // animation frame while the picture moves; animation frames asked for only
-// then; and a hidden page that stands still, lets go of the keys and goes
-// on without a burst.
+// then, and no frame at all while it stands; and a hidden page that stands
+// still, lets go of the keys and goes on without a burst.
 import assert from 'node:assert/strict';
 import {setTimeout as sleep} from 'node:timers/promises';
 import {describe, test} from 'node:test';
 
-import {frameCount, recordFrames, serveAndBrowse, starLeft, waitInPage,
+import {frameCount, recordFrames, serveAndBrowse, starLeft, waitForSleepingMenu, waitInPage,
         kTestTimeoutMs} from './support.mjs';
 
 const kFramesPerSecond = 60;
@@ -25,17 +25,17 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
 
   // The browser's animation frames come at 60 Hz here, but a machine short
   // of time drops some of them: on the game screen, whose picture moves, the
-  // game is held to the frames there were. (A still picture waits on a
-  // timer instead, below.)
+  // game is held to the frames there were. (A still picture sleeps instead,
+  // below.)
   test('shows 60 frames a second, one at each animation frame, within 0.5 % over 5 s',
        async () => {
     const page = await web.browser.newPage();
     await recordFrames(page);
     await page.goto(web.server.url);
-    await waitInPage(page, () => window.frameTimes.length > 30, 10000);
+    await waitForSleepingMenu(page);
     await page.keyboard.press('Enter');
     // From a while after the picture began to move: the frame that began it
-    // was woken by a timer, and came before its animation frame.
+    // was woken by the key, and came before its animation frame.
     await waitInPage(page, () => window.framePuts.slice(-30).every((n) => n > 0), 5000);
     const from = await page.evaluate(() => window.animationFrameTimes.at(-1));
     await waitInPage(page, (end) => window.frameTimes.at(-1) >= end, kMeasuredMs + 2000,
@@ -54,9 +54,11 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     await page.close();
   });
 
-  // A still picture waits on a timer: asking for animation frames would keep
-  // the browser's renderer and compositor busy every refresh.
-  test('asks for animation frames only while the picture moves', async () => {
+  // A still picture sleeps until something happens: asking for animation
+  // frames would keep the browser's renderer and compositor busy every
+  // refresh.
+  test('asks for animation frames only while the picture moves, and shows none while it stands',
+       async () => {
     const page = await web.browser.newPage();
     await page.evaluateOnNewDocument(() => {
       window.asked = 0;
@@ -69,7 +71,7 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
       window.Module = {onFrame: (rectangles) => window.shown.push(rectangles)};
     });
     await page.goto(web.server.url);
-    await waitInPage(page, () => window.shown.length > 30, 10000);
+    await waitForSleepingMenu(page);
     const count = () => page.evaluate(() => ({asked: window.asked, frames: window.shown.length,
                                               puts: window.shown.filter((n) => n > 0).length}));
     const during = async (ms) => {
@@ -80,9 +82,7 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
               puts: to.puts - from.puts};
     };
     const menu = await during(1000);
-    assert.equal(menu.puts, 0, 'the menu stands still');
-    assert.ok(menu.frames >= 50, `${menu.frames} frames in a second`);
-    assert.equal(menu.asked, 0, `${menu.asked} animation frames asked for on the still menu`);
+    assert.deepEqual(menu, {asked: 0, frames: 0, puts: 0}, 'on the still menu');
 
     await page.keyboard.press('Enter');
     await waitInPage(page, () => window.shown.at(-1) > 0, 5000);
@@ -99,7 +99,7 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
     const page = await web.browser.newPage();
     await recordFrames(page);
     await page.goto(web.server.url);
-    await waitInPage(page, () => window.frameTimes.length > 30, 10000);
+    await waitForSleepingMenu(page);
     await page.keyboard.press('Enter');  // into the game, whose clock runs by frames
 
     const other = await hide(web.browser, page);

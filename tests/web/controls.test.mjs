@@ -30,9 +30,13 @@ describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
     {what: 'a key', viewport: {width: 1000, height: 700},
      goOn: (page) => page.keyboard.press('ShiftLeft')},
   ];
+  // On the game screen, whose frames would run on: the still menu's stop
+  // anyway.
   for (const {what, viewport, goOn} of kWaysOn) {
     test(`a page that loses focus is paused until ${what}`, async () => {
       const page = await openPage(web.browser, web.server.url, {viewport});
+      await page.keyboard.press('Enter');
+      await waitForProbe(page, starLeft, (left) => left < 640, 5000);
       assert.equal(await page.evaluate(pausedNotice), null);
       // Headless Chromium keeps its pages focused whatever else opens, so
       // the window is sent the blur a browser sends when another window

@@ -84,9 +84,12 @@ describe('the page in a portal\'s frame', {timeout: kTestTimeoutMs}, () => {
     assert.equal(await frame.evaluate(`(${menuShown})()`), false);
     await page.keyboard.press('ArrowLeft');
     await waitForProbe(frame, starLeft, (left, from) => left < from, 5000, start);
-    for (const key of ['ArrowRight', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'Escape', 'Enter']) {
+    for (const key of ['ArrowRight', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'Escape']) {
       await page.keyboard.press(key);
     }
+    await waitForProbe(frame, menuShown, (shown) => shown, 5000);
+    await page.keyboard.press('Enter');
+    await waitForProbe(frame, starLeft, (left) => left < 640, 5000);
     await waitForFrames(frame, 5);
     assert.deepEqual(await portalScroll(page), [0, 0]);
     // The portal's page can scroll from the frame: a key the game does not
@@ -109,6 +112,8 @@ describe('the page in a portal\'s frame', {timeout: kTestTimeoutMs}, () => {
         await frame.click('#keys .fullscreen');
         await waitInPage(frame, () => document.fullscreenElement === document.documentElement,
                          5000);
+        await page.keyboard.press('Enter');
+        await waitForProbe(frame, starLeft, (left) => left < 640, 5000);
         await waitForFrames(frame, 5);
       }
     });

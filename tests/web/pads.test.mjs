@@ -1,12 +1,14 @@
-// Game pads through the Gamepad API, stubbed: navigator.getGamepads gives
-// the pads the test plugs in, in the standard layout, as a browser does
-// once a pad has been touched. The desktop's mapping: the d-pad and the
-// left stick are the arrows, A and Start are Enter, B and Back are Esc.
+// Game pads through the Gamepad API, stubbed (stubGamepads):
+// navigator.getGamepads gives the pads the test plugs in, in the standard
+// layout, as a browser does once a pad has been touched. The desktop's
+// mapping: the d-pad and the left stick are the arrows, A and Start are
+// Enter, B and Back are Esc. A pad plugged in wakes the still menu, which
+// then reads it every frame.
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {cursorEntry, kTestTimeoutMs, menuShown, openPage, serveAndBrowse, starLeft,
-        waitForFrames, waitForProbe} from './support.mjs';
+import {asleep, cursorEntry, frameCount, kTestTimeoutMs, menuShown, openPage, serveAndBrowse,
+        starLeft, stubGamepads, waitForFrames, waitForProbe, waitInPage} from './support.mjs';
 
 // The standard layout's buttons.
 const kA = 0;
@@ -16,31 +18,6 @@ const kStart = 9;
 const kDpadUp = 12;
 const kDpadDown = 13;
 const kStarColumnPx = 32;
-
-// Replaces navigator.getGamepads before the page runs; window.pads plugs,
-// pulls out, presses and pushes.
-function stubGamepads() {
-  const slots = [null, null, null, null];
-  window.pads = {
-    plug(slot, mapping = 'standard') {
-      slots[slot] = {
-        id: `test pad ${slot}`, index: slot, connected: true, mapping, timestamp: 0,
-        buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
-        axes: [0, 0, 0, 0],
-      };
-    },
-    pull(slot) {
-      slots[slot] = null;
-    },
-    button(slot, button, down) {
-      slots[slot].buttons[button] = {pressed: down, touched: down, value: down ? 1 : 0};
-    },
-    stick(slot, x, y) {
-      slots[slot].axes = [x, y, 0, 0];
-    },
-  };
-  navigator.getGamepads = () => slots.slice();
-}
 
 // Holds a pad input for a few frames, then lets it go, as a press by hand.
 async function press(page, slot, button) {
@@ -125,12 +102,17 @@ describe('game pads', {timeout: kTestTimeoutMs}, () => {
     await page.close();
   });
 
-  test('a pad the browser cannot map plays nothing', async () => {
+  // A pad it can map plays from the frame its connection wakes, as the
+  // still menu's tests show; this one is read then too.
+  test('a pad the browser cannot map plays nothing, and the menu sleeps on', async () => {
     const page = await openPage(web.browser, web.server.url, {before: stubGamepads});
-    await page.evaluate(() => window.pads.plug(0, ''));
-    await press(page, 0, kDpadDown);
-    await stick(page, 0, 0, 1);
-    await waitForFrames(page, 10);
+    const shown = await frameCount(page);
+    await page.evaluate((down) => {
+      window.pads.plug(0, {mapping: '', held: [down]});
+      window.pads.stick(0, 0, 1);
+    }, kDpadDown);
+    await waitInPage(page, (n) => window.frameTimes.length > n, 5000, shown);
+    await waitInPage(page, `(${asleep})()`, 5000);
     assert.equal(await page.evaluate(cursorEntry), 0);
     await page.close();
   });

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {canvasPixels, frameCount, recordFrames, serveAndBrowse, waitForPicture, waitInPage,
-        kTestTimeoutMs} from './support.mjs';
+import {canvasPixels, frameCount, recordFrames, serveAndBrowse, starLeft, waitForPicture,
+        waitForProbe, waitForSleepingMenu, waitInPage, kTestTimeoutMs} from './support.mjs';
 
 const kRefused = 'already running in another tab';
 
@@ -40,8 +40,10 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
     // the page down, which may be after close() returns.
     await waitInPage(second, async () => (await navigator.locks.query()).held.length === 0, 5000);
     await second.reload();
-    await waitInPage(second, () => window.frameTimes.length > 10, 10000);
+    await waitForSleepingMenu(second);
     assert.equal(await second.evaluate(() => document.getElementById('message').hidden), true);
+    await second.keyboard.press('Enter');
+    await waitForProbe(second, starLeft, (left) => left < 640, 5000);
     await second.close();
   });
 
@@ -50,7 +52,7 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
     await page.setViewport({width: 400, height: 300});
     await recordFrames(page);
     await page.goto(web.server.url);
-    await waitInPage(page, () => window.frameTimes.length > 0, 10000);
+    await waitForSleepingMenu(page);
     // Taller than the window, as a page that embeds the game may be.
     await page.evaluate(() => {
       document.body.insertAdjacentHTML('beforeend', '<div style="height: 2000px"></div>');
@@ -58,8 +60,9 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
     for (const key of ['ArrowDown', 'ArrowRight', 'ArrowDown', 'ArrowUp', 'ArrowLeft']) {
       await page.keyboard.press(key);
     }
-    await waitInPage(page, (n) => window.frameTimes.length > n + 5, 5000,
-                     await frameCount(page));
+    // A scroll would have begun within a few of the page's animation frames.
+    await waitInPage(page, (n) => window.animationFrameTimes.length > n + 5, 5000,
+                     await page.evaluate(() => window.animationFrameTimes.length));
     assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
     // The page can scroll: a key the game does not read does it.
     await page.keyboard.press('PageDown');
@@ -76,9 +79,8 @@ describe('the page', {timeout: kTestTimeoutMs}, () => {
     const page = await web.browser.newPage();
     await recordFrames(page);
     await page.goto(web.server.url);
-    // The menu stands still: its frames put nothing on the canvas.
-    await waitInPage(page, () => window.framePuts.length > 30 &&
-                                 window.framePuts.slice(-10).every((n) => n === 0), 10000);
+    // The menu stands still: it sleeps after a frame that put nothing.
+    await waitForSleepingMenu(page);
     const menu = await canvasPixels(page);
     const blanked = await page.evaluate(() => {
       const canvas = document.getElementById('screen');

@@ -174,8 +174,9 @@ export async function recordFrames(page) {
 }
 
 // A new page of the browser, recording its frames (recordFrames), at url
-// once the game there has shown a few: in the viewport given, if any, and
-// with before, if given, run in the page ahead of its own scripts.
+// once the game there has drawn its menu and sleeps (asleep): in the
+// viewport given, if any, and with before, if given, run in the page ahead
+// of its own scripts.
 export async function openPage(browser, url, {viewport = null, before = null} = {}) {
   const page = await browser.newPage();
   if (viewport) {
@@ -186,8 +187,38 @@ export async function openPage(browser, url, {viewport = null, before = null} = 
   }
   await recordFrames(page);
   await page.goto(url);
-  await waitInPage(page, () => window.frameTimes.length > 2, 10000);
+  await waitForSleepingMenu(page);
   return page;
+}
+
+// Replaces navigator.getGamepads before the page runs (pass it as openPage's
+// before), with the pads window.pads plugs, pulls out, presses and pushes,
+// in the standard layout unless told. A pad plugged in is announced with a
+// gamepadconnected event, as a browser does once the pad has been touched,
+// with the buttons given already held.
+export function stubGamepads() {
+  const slots = [null, null, null, null];
+  const button = (down) => ({pressed: down, touched: down, value: down ? 1 : 0});
+  window.pads = {
+    plug(slot, {mapping = 'standard', held = []} = {}) {
+      slots[slot] = {
+        id: `test pad ${slot}`, index: slot, connected: true, mapping, timestamp: 0,
+        buttons: Array.from({length: 17}, (_, i) => button(held.includes(i))),
+        axes: [0, 0, 0, 0],
+      };
+      window.dispatchEvent(new Event('gamepadconnected'));
+    },
+    pull(slot) {
+      slots[slot] = null;
+    },
+    button(slot, which, down) {
+      slots[slot].buttons[which] = button(down);
+    },
+    stick(slot, x, y) {
+      slots[slot].axes = [x, y, 0, 0];
+    },
+  };
+  navigator.getGamepads = () => slots.slice();
 }
 
 export async function frameCount(page) {
@@ -365,6 +396,19 @@ export function menuShown() {
     }
   }
   return false;
+}
+
+// Whether the game sleeps until something happens: a wait for an event is
+// under way, as on a still screen after a frame that showed nothing new,
+// or on a page that lacks the keyboard.
+export function asleep() {
+  return window.Module?.kit?.wake != null;
+}
+
+// Waits until the game has drawn its menu and sleeps on it: the game has
+// started, and its picture stands.
+export async function waitForSleepingMenu(page, timeoutMs = 10000) {
+  await waitInPage(page, `(${menuShown})() && (${asleep})()`, timeoutMs);
 }
 
 // Waits until probe(), run in the page, gives a value for which holds(value,

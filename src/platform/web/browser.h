@@ -96,8 +96,10 @@ bool Active();
 
 // Returns once an input event has come (a key, a touch button, the keyboard
 // lost), the page has become active, the canvas was given back, a pad was
-// connected, the page changed its size, or timeoutMs has passed; with no
-// timeout when it is negative. Suspends.
+// connected, the page changed its size, a language button was clicked, or
+// timeoutMs has passed; with no timeout when it is negative. Any of those
+// that came since the last wait, while the game ran, ends it at once.
+// Suspends.
 inline constexpr int kNoTimeout = -1;
 void WaitForEvent(int timeoutMs);
 

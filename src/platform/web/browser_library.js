@@ -34,12 +34,17 @@ mergeInto(LibraryManager.library, {
       touchReleases: [], // one a touch button: forgets the fingers on it
       events: [], // the input events not yet taken, oldest first
       wake: null, // ends a WaitForEvent
-      // Ends the WaitForEvent under way, if any.
+      woken: false, // a wake-up came while no WaitForEvent was under way
+      // Ends the WaitForEvent under way, or else the next one at once: what
+      // woke it may have come after the frame under way looked (a pad
+      // connected after the pads were read), and nothing else would tell.
       wakeUp: () => {
         if (kit.wake) {
           const resolve = kit.wake;
           kit.wake = null;
           resolve();
+        } else {
+          kit.woken = true;
         }
       },
       focused: document.hasFocus(), // the page has the keyboard
@@ -332,7 +337,9 @@ mergeInto(LibraryManager.library, {
   kit_browser_wait_for_event: function (timeoutMs) {
     return Asyncify.handleAsync(async () => {
       const kit = Module.kit;
-      if (kit.events.length > 0 || kit.canvasRestored) {
+      const woken = kit.woken;
+      kit.woken = false;
+      if (woken || kit.events.length > 0 || kit.canvasRestored) {
         return;
       }
       await new Promise((resolve) => {
@@ -431,7 +438,12 @@ mergeInto(LibraryManager.library, {
       const list = UTF8ToString(codes, length)
         .split(" ")
         .filter((code) => code !== "");
-      Module.offerLanguages(list, shown, (index) => Module._kit_web_choose_language(index));
+      // The game draws the language chosen in its next frame, which a still
+      // screen has to be woken for.
+      Module.offerLanguages(list, shown, (index) => {
+        Module._kit_web_choose_language(index);
+        Module.kit.wakeUp();
+      });
     }
   },
 });
