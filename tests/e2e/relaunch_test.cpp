@@ -258,8 +258,6 @@ TEST_F(Relaunch, ALaunchBringsTheWindowToTheFrontAndAnotherUsersConnectionDoesNo
     if (c.away == Away::Covered) {
       cover = observer.Cover(window);
       ASSERT_TRUE(observer.StackedAbove(cover, window));
-      // On the still menu the game sleeps: the launch must wake it.
-      ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the game on the menu did not sleep";
     } else {
       x_.Unmap(window);
       ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the minimised game did not wait";

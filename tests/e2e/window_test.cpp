@@ -184,10 +184,27 @@ unsigned long ServerTimeNow(const std::string& displayName) {
   return time;
 }
 
+// Whether window a is stacked above window b, both children of the root
+// (no window manager reparents them here).
+bool StackedAbove(Display* display, Window a, Window b) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  const std::vector<Window> bottomToTop(children, children + count);
+  XFree(children);
+  const auto at = [&](Window w) {
+    return std::find(bottomToTop.begin(), bottomToTop.end(), w) - bottomToTop.begin();
+  };
+  return at(a) > at(b);
+}
+
 // A screen that waits for a key uses nothing while it waits: the game
 // sleeps until something happens, waking about once a second to look for a
 // pad, and a key wakes it at once, its change shown sooner than a frame
-// paced as usual would show it.
+// paced as usual would show it; so does a later launch of the game, which
+// brings the sleeping game's window to the front.
 TEST_F(RealWindow, AStillScreenSleepsUntilAKeyWakesItAndShowsTheKeyWithinTwoFrames) {
   constexpr auto kWatched = 4s;
   constexpr long kMostWakeUpsASecond = 3;
@@ -230,6 +247,22 @@ TEST_F(RealWindow, AStillScreenSleepsUntilAKeyWakesItAndShowsTheKeyWithinTwoFram
       }
     });
   }
+  Step("the menu covered, the game launched again", [&] {
+    const Window cover = x_.CreateWindowOver(window);
+    ASSERT_TRUE(x_.ViewableWithin(cover)) << "the other window never showed";
+    ASSERT_TRUE(StackedAbove(x_.display(), cover, window));
+    ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the still screen kept using the CPU";
+    const long before = WakeUps(game_->pid());
+    std::this_thread::sleep_for(kWatched);
+    EXPECT_LE(WakeUps(game_->pid()) - before, kMostWakeUpsASecond * kWatched / 1s);
+    auto later = StartGame(MINIGAME_BINARY, x_, scope_, runtime_);
+    EXPECT_EQ(later->WaitFor(kEndLimit), std::optional<int>(0)) << later->Stderr();
+    const auto until = Clock::now() + kEndLimit;
+    while (!StackedAbove(x_.display(), window, cover) && Clock::now() < until) {
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(StackedAbove(x_.display(), window, cover)) << "the window stayed under the cover";
+  });
   EXPECT_TRUE(game_->Running());
 }
 
