@@ -452,9 +452,10 @@ TEST_F(KitTest, RandomKeysOnEveryScreenShowAsAWholeRedrawWouldAtEveryFactor) {
   }
 }
 
-// On X11 the kit puts the pictures itself: the X server's window must hold
+// On X11 the kit shows the pictures itself: the X server's window must hold
 // every frame whole, in the picture's size and scaled, whether the server
-// reads them from shared memory or has no MIT-SHM. (What the game is given
+// draws them from their lists (RENDER), reads their pixels from shared
+// memory or has neither. (What the game is given
 // of the keys here depends on the window's focus, which the X server
 // decides, so the pictures are those of this run.)
 TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
@@ -464,8 +465,11 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
     kit::sdl::X11Pictures path;
   };
   for (const Case& c :
-       {Case{"MIT-SHM", {}, kit::sdl::X11Pictures::SharedMemory},
-        Case{"no MIT-SHM", {"-extension", "MIT-SHM"}, kit::sdl::X11Pictures::InTheRequests}}) {
+       {Case{"RENDER", {}, kit::sdl::X11Pictures::DrawnOnTheServer},
+        Case{"MIT-SHM, no RENDER", {"-extension", "RENDER"}, kit::sdl::X11Pictures::SharedMemory},
+        Case{"neither",
+             {"-extension", "MIT-SHM", "-extension", "RENDER"},
+             kit::sdl::X11Pictures::InTheRequests}}) {
     SCOPED_TRACE(c.name);
     XvfbServer server("2000x1600x24", c.serverOptions);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
@@ -490,7 +494,7 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
 // put: that frame is lost, and the next, once the refusal is read, is shown
 // whole through the requests. The game plays on and says so once.
 TEST_F(KitTest, ARefusedSharedPutIsFollowedByAWholeFrameInTheRequestsInARealWindow) {
-  XvfbServer server("2000x1600x24");
+  XvfbServer server("2000x1600x24", {"-extension", "RENDER"});
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   setenv("DISPLAY", server.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
