@@ -491,41 +491,68 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
 }
 
 // A server that stops honouring the shared memory refuses the next shared
-// put: that frame is lost, and the next, once the refusal is read, is shown
-// whole through the requests. The game plays on and says so once.
-TEST_F(KitTest, ARefusedSharedPutIsFollowedByAWholeFrameInTheRequestsInARealWindow) {
-  XvfbServer server("2000x1600x24", {"-extension", "RENDER"});
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-  constexpr int kRefusedFrame = 100;
-  constexpr int kFrames = 300;
-  std::vector<kit::sdl::X11Pictures> paths;
-  testing::internal::CaptureStderr();
-  const GameRun run = Play(RandomKeys(640, kFrames), kFrames, true, 640, Shown::OnTheServer,
-                           nullptr, [&](int frame) {
-                             paths.push_back(kit::sdl::HowPicturesReachX11());
-                             if (frame == kRefusedFrame) {
-                               kit::sdl::DetachSharedMemoryOnTheServer();
-                               PushExposed();  // the next frame is a whole one, a shared put
-                             }
-                           });
-  const std::string said = testing::internal::GetCapturedStderr();
-  ASSERT_GT(paths.size(), static_cast<std::size_t>(kRefusedFrame));
-  EXPECT_EQ(paths[kRefusedFrame], kit::sdl::X11Pictures::SharedMemory);
-  EXPECT_EQ(paths.back(), kit::sdl::X11Pictures::InTheRequests);
-  EXPECT_EQ(said,
-            "minigame: the X server refused the picture in shared memory; it goes through the "
-            "connection from now on\n");
-  EXPECT_GT(run.pictures.size(), static_cast<std::size_t>(kFrames));
-  // The frame that found out sends nothing, and the canvas it moved to
-  // holds nothing of it.
-  EXPECT_LE(run.wrongSent, 1);
-  // That frame and the one refused; every other one whole.
-  EXPECT_LE(run.wrongWindow, 2);
-  EXPECT_GE(run.firstWrong, kRefusedFrame);
-  EXPECT_EQ(run.lastWrong - run.firstWrong, run.wrongWindow - 1);
+// put, and one that lets go of what the link draws on refuses the next
+// drawing request: that frame is lost, and the next, once the refusal is
+// read, is shown whole as pixels (through the requests, or from shared
+// memory where the server still reads it). The game plays on and says so
+// once.
+TEST_F(KitTest, ARefusedRequestIsFollowedByAWholeFrameOfPixelsInARealWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    void (*refuse)();
+    kit::sdl::X11Pictures before;
+    kit::sdl::X11Pictures after;
+    const char* said;
+  };
+  for (const Case& c : {
+           Case{"a shared put",
+                {"-extension", "RENDER"},
+                kit::sdl::DetachSharedMemoryOnTheServer,
+                kit::sdl::X11Pictures::SharedMemory,
+                kit::sdl::X11Pictures::InTheRequests,
+                "minigame: the X server refused the picture in shared memory; it goes through "
+                "the connection from now on\n"},
+           Case{"a drawing request",
+                {},
+                kit::sdl::LoseTheDrawingOnTheServer,
+                kit::sdl::X11Pictures::DrawnOnTheServer,
+                kit::sdl::X11Pictures::SharedMemory,
+                "minigame: the X server refused to draw the picture; it goes as pixels from now "
+                "on\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    XvfbServer server("2000x1600x24", c.serverOptions);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    constexpr int kRefusedFrame = 100;
+    constexpr int kFrames = 300;
+    std::vector<kit::sdl::X11Pictures> paths;
+    testing::internal::CaptureStderr();
+    const GameRun run = Play(RandomKeys(640, kFrames), kFrames, true, 640, Shown::OnTheServer,
+                             nullptr, [&](int frame) {
+                               paths.push_back(kit::sdl::HowPicturesReachX11());
+                               if (frame == kRefusedFrame) {
+                                 c.refuse();
+                                 PushExposed();  // the next frame is a whole one
+                               }
+                             });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_GT(paths.size(), static_cast<std::size_t>(kRefusedFrame));
+    EXPECT_EQ(paths[kRefusedFrame], c.before);
+    EXPECT_EQ(paths.back(), c.after);
+    EXPECT_EQ(said, c.said);
+    EXPECT_GT(run.pictures.size(), static_cast<std::size_t>(kFrames));
+    // The frame that found out sends nothing, and the canvas it moved to
+    // holds nothing of it.
+    EXPECT_LE(run.wrongSent, 1);
+    // That frame and the one refused; every other one whole.
+    EXPECT_LE(run.wrongWindow, 2);
+    EXPECT_GE(run.firstWrong, kRefusedFrame);
+    EXPECT_EQ(run.lastWrong - run.firstWrong, run.wrongWindow - 1);
+  }
 }
 
 // The OpenGL path uploads only the damage into its texture: every frame it

@@ -32,4 +32,11 @@ void DetachSharedMemoryOnTheServer() {
   }
 }
 
+void LoseTheDrawingOnTheServer() {
+  const auto& host = TheHost();
+  if (host && host->x11) {
+    host->x11->LoseTheDrawingOnTheServer();
+  }
+}
+
 }  // namespace kit::sdl

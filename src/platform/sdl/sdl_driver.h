@@ -25,4 +25,8 @@ X11Pictures HowPicturesReachX11();
 // a server that stops honouring it would: the next shared put is refused.
 void DetachSharedMemoryOnTheServer();
 
+// Has the X server let go of the window's picture the link draws on, as a
+// server that stops drawing would: the next drawing request is refused.
+void LoseTheDrawingOnTheServer();
+
 }  // namespace kit::sdl

@@ -425,6 +425,14 @@ void X11Link::DetachOnTheServer() {
   }
 }
 
+void X11Link::LoseTheDrawingOnTheServer() {
+  Connection& c = *c_;
+  if (c.drawing) {
+    c.x.renderFreePicture(c.display, c.drawing->window);
+    c.x.sync(c.display, False);
+  }
+}
+
 bool X11Link::SleepWatching(std::chrono::nanoseconds time, int otherSocket) {
   pollfd watched[] = {{ConnectionNumber(c_->display), POLLIN, 0}, {otherSocket, POLLIN, 0}};
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time);

@@ -105,6 +105,9 @@ class X11Link {
   // For tests: the server lets go of the shared memory while the link
   // goes on using it, as a server that stops honouring it would.
   void DetachOnTheServer();
+  // For tests: the server lets go of the window's picture the link draws
+  // on, as a server that stops drawing would.
+  void LoseTheDrawingOnTheServer();
 
   // Sleeps for the time given, watching the connection and the other
   // socket (none if negative). True if the whole sleep passed with nothing
