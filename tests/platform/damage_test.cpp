@@ -490,6 +490,42 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
   }
 }
 
+// Where the frame's list is not the whole picture (a caller drew in the
+// back buffer itself) the server cannot draw it: that frame goes as
+// pixels, whole, and the next one from its list again.
+TEST_F(KitTest, AFrameTheListDoesNotSayWholeReachesTheServerAsPixelsInARealWindow) {
+  XvfbServer server("800x600x24");
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  Start();
+  kit::SetPacing(false);
+  ASSERT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::DrawnOnTheServer);
+  const auto frame = [] {
+    ClearDrawScreen();
+    SetFontSize(16);
+    DrawString(10, 10, "●", GetColor(255, 0, 0));
+  };
+  const auto server_at = [](int x, int y) {
+    return ServerPixels(kit::sdl::Window(), kScreenWidthPx, kScreenHeightPx)
+        .at(static_cast<std::size_t>(y) * kScreenWidthPx + x);
+  };
+  frame();
+  ASSERT_EQ(ScreenFlip(), 0);
+  frame();
+  Plot(300, 300, 1, 2, 3);
+  ASSERT_EQ(ScreenFlip(), 0);
+  EXPECT_EQ(server_at(300, 300), Pixels()[300 * kScreenWidthPx + 300]);
+  EXPECT_NE(server_at(300, 300), 0u);
+  frame();
+  ASSERT_EQ(ScreenFlip(), 0);
+  EXPECT_EQ(server_at(300, 300), 0u);
+  EXPECT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::DrawnOnTheServer);
+  kit::SetPacing(true);
+  DxLib_End();  // before its X server goes
+}
+
 // A server that stops honouring the shared memory refuses the next shared
 // put, and one that lets go of what the link draws on refuses the next
 // drawing request: that frame is lost, and the next, once the refusal is
