@@ -453,11 +453,11 @@ TEST_F(KitTest, RandomKeysOnEveryScreenShowAsAWholeRedrawWouldAtEveryFactor) {
 }
 
 // On X11 the kit shows the pictures itself: the X server's window must hold
-// every frame whole, in the picture's size and scaled, whether the server
-// draws them from their lists (RENDER), reads their pixels from shared
-// memory or has neither. (What the game is given
-// of the keys here depends on the window's focus, which the X server
-// decides, so the pictures are those of this run.)
+// every frame whole, at the picture's size, centred between black bars and
+// scaled (x 2, x 3), whether the server draws them from their lists
+// (RENDER), reads their pixels from shared memory or has neither. (What the
+// game is given of the keys here depends on the window's focus, which the X
+// server decides, so the pictures are those of this run.)
 TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
   struct Case {
     const char* name;
@@ -471,12 +471,15 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
              {"-extension", "MIT-SHM", "-extension", "RENDER"},
              kit::sdl::X11Pictures::InTheRequests}}) {
     SCOPED_TRACE(c.name);
-    XvfbServer server("2000x1600x24", c.serverOptions);
+    // Room for the window three times the picture where it stands: the
+    // server reads back only a window wholly on its screen.
+    XvfbServer server("3200x2400x24", c.serverOptions);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the surface path even with a GPU
-    for (const auto& [widthPx, frames] : {std::pair{640, 600}, {1280, 300}}) {
+    for (const auto& [widthPx, frames] :
+         {std::pair{640, 600}, {1000, 150}, {1280, 300}, {1920, 150}}) {
       SCOPED_TRACE(std::to_string(widthPx) + " wide");
       kit::sdl::X11Pictures path = kit::sdl::X11Pictures::NotThroughTheLink;
       const GameRun run =
