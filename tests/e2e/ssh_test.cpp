@@ -12,6 +12,9 @@
 // error. And a game here whose program is named ssh, which the server
 // refuses as it refuses ssh.
 //
+// Under an untrusted ssh -X the server offers neither RENDER, MIT-SHM nor
+// RandR: the game shows from pixels and says nothing of them.
+//
 // And the game across ssh over a slow link, as far away as a thin client
 // may be: every screen still comes whole, however long it takes. The ssh
 // server and what stands whole are ssh_session.h's.
@@ -24,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +134,22 @@ int CoverLeft(const std::vector<Rgb>& before, const std::vector<Rgb>& now) {
     }
   }
   return count;
+}
+
+// The lines said on standard error but xauth's, which sshd runs on the far
+// side to make its file of keys.
+std::string NotXauths(const std::string& said) {
+  std::string kept;
+  std::size_t from = 0;
+  while (from < said.size()) {
+    const std::size_t end = std::min(said.find('\n', from), said.size());
+    const std::string line = said.substr(from, end - from);
+    if (line.rfind("/usr/bin/xauth:", 0) != 0) {
+      kept += line + "\n";
+    }
+    from = end + 1;
+  }
+  return kept;
 }
 
 // The test's X server, the game's window on it started by a route, and a
@@ -251,6 +271,9 @@ TEST_P(RealWindowAcross, TheMenuShowsWholeAtStartAndAfterACoverAsInALocalWindow)
       << "pixels unlike the local window's after the cover; white: "
       << CountNear(uncovered, 0, 0, kWidthPx, kHeightPx, kWhite, 0);
   EXPECT_TRUE(game_->Running()) << game_->Stderr();
+  // Nothing the player did not ask for: neither the game nor Xlib says a
+  // word (sshd's xauth, making the far side's file, may).
+  EXPECT_EQ(NotXauths(game_->Stderr()), "");
 }
 
 TEST_P(RealWindowAcross, TheGameScreenMovesAtSixtyFramesAndShowsWholeAfterACover) {

@@ -31,10 +31,11 @@ constexpr int kFailureReadAfterFrame = 1;
 // The kit's session ends (KitTest's TearDown) before its X server does.
 class X11LinkTest : public KitTest {
  protected:
-  // Without MIT-SHM every put is a plain one, as across ssh. (A shared put
-  // is always answered before the next frame's: the picture is not drawn
-  // in again before the server has read it.)
-  XvfbServer server_{"800x600x24", {"-extension", "MIT-SHM"}};
+  // Without MIT-SHM every put is a plain one, as across an untrusted ssh,
+  // and without RENDER every picture is put. (A shared put is always
+  // answered before the next frame's: the picture is not drawn in again
+  // before the server has read it.)
+  XvfbServer server_{"800x600x24", {"-extension", "MIT-SHM", "-extension", "RENDER"}};
 };
 
 TEST_F(X11LinkTest, AFailedRequestNotTheLinksBetweenTwoPutsEndsNothingInARealWindow) {
@@ -67,11 +68,59 @@ TEST_F(X11LinkTest, AFailedRequestNotTheLinksBetweenTwoPutsEndsNothingInARealWin
   }
   const std::string said = testing::internal::GetCapturedStderr();
   // The failure was there to be misread.
-  EXPECT_TRUE(kit::sdl::RequestRefused(focus, focus));
+  EXPECT_TRUE(kit::sdl::RequestRefused(display, focus, focus));
   EXPECT_EQ(said, "");
   EXPECT_EQ(kit::ExitStatus(), 0);
   EXPECT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::InTheRequests);
   XDestroyWindow(display, unmapped);
+}
+
+// Serials start again with each connection: a failure on another one, at
+// the serial of one of the link's puts, is not the link's.
+TEST_F(X11LinkTest, AFailedRequestOnAnotherConnectionIsNotTheLinksInARealWindow) {
+  ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server_.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  Start();
+  kit::SetPacing(false);
+  Display* game = kit::sdl::X11DisplayOf(kit::sdl::Window());
+  ASSERT_NE(game, nullptr);
+  Display* other = XOpenDisplay(server_.display().c_str());
+  ASSERT_NE(other, nullptr);
+  const ::Window unmapped =
+      XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  XSync(other, False);
+  // The other connection's serials catch up with the game's, so that its
+  // failure falls among the puts' serials.
+  while (NextRequest(other) < NextRequest(game) + 2) {
+    XNoOp(other);
+  }
+  testing::internal::CaptureStderr();
+  const unsigned long from = NextRequest(game);
+  Plot(0, 0, 255, 255, 255);
+  EXPECT_EQ(ScreenFlip(), 0);
+  const unsigned long to = NextRequest(game) - 1;
+  ASSERT_LT(from, to);
+  while (NextRequest(other) < from) {
+    XNoOp(other);
+  }
+  const unsigned long failed = NextRequest(other);
+  ASSERT_LE(failed, to);
+  XSetInputFocus(other, unmapped, RevertToParent, CurrentTime);
+  XSync(other, False);
+  XSync(game, False);
+  for (int frame = 0; frame < 2; ++frame) {
+    Plot(frame + 1, 0, 255, 255, 255);
+    EXPECT_EQ(ScreenFlip(), 0) << "frame " << frame;
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(kit::sdl::RequestRefused(other, failed, failed));
+  EXPECT_FALSE(kit::sdl::RequestRefused(game, failed, failed));
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(kit::ExitStatus(), 0);
+  XDestroyWindow(other, unmapped);
+  XCloseDisplay(other);
 }
 
 }  // namespace

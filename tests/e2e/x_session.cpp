@@ -315,9 +315,13 @@ void XServer::Pump() {
       watched.shownWhole =
           watched.shownWhole || (damage.area.x == 0 && damage.area.y == 0 &&
                                  Size{damage.area.width, damage.area.height} == watched.size);
+      // A frame drawn by the server from its list damages the digits more
+      // than once: their clear, then their glyphs.
       if (damage.area.x < kTimeDigitsRight && damage.area.x + damage.area.width > kTimeDigitsLeft &&
           damage.area.y < kTimeDigitsBottom &&
-          damage.area.y + damage.area.height > kTimeDigitsTop) {
+          damage.area.y + damage.area.height > kTimeDigitsTop &&
+          (watched.gameScreenFrames.empty() ||
+           damage.timestamp >= watched.gameScreenFrames.back() + kSameFrameWithinMs)) {
         watched.gameScreenFrames.push_back(damage.timestamp);
       }
     } else if (event.type == ConfigureNotify) {

@@ -452,11 +452,12 @@ TEST_F(KitTest, RandomKeysOnEveryScreenShowAsAWholeRedrawWouldAtEveryFactor) {
   }
 }
 
-// On X11 the kit puts the pictures itself: the X server's window must hold
-// every frame whole, in the picture's size and scaled, whether the server
-// reads them from shared memory or has no MIT-SHM. (What the game is given
-// of the keys here depends on the window's focus, which the X server
-// decides, so the pictures are those of this run.)
+// On X11 the kit shows the pictures itself: the X server's window must hold
+// every frame whole, at the picture's size, centred between black bars and
+// scaled (x 2, x 3), whether the server draws them from their lists
+// (RENDER), reads their pixels from shared memory or has neither. (What the
+// game is given of the keys here depends on the window's focus, which the X
+// server decides, so the pictures are those of this run.)
 TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
   struct Case {
     const char* name;
@@ -464,15 +465,21 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
     kit::sdl::X11Pictures path;
   };
   for (const Case& c :
-       {Case{"MIT-SHM", {}, kit::sdl::X11Pictures::SharedMemory},
-        Case{"no MIT-SHM", {"-extension", "MIT-SHM"}, kit::sdl::X11Pictures::InTheRequests}}) {
+       {Case{"RENDER", {}, kit::sdl::X11Pictures::DrawnOnTheServer},
+        Case{"MIT-SHM, no RENDER", {"-extension", "RENDER"}, kit::sdl::X11Pictures::SharedMemory},
+        Case{"neither",
+             {"-extension", "MIT-SHM", "-extension", "RENDER"},
+             kit::sdl::X11Pictures::InTheRequests}}) {
     SCOPED_TRACE(c.name);
-    XvfbServer server("2000x1600x24", c.serverOptions);
+    // Room for the window three times the picture where it stands: the
+    // server reads back only a window wholly on its screen.
+    XvfbServer server("3200x2400x24", c.serverOptions);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the surface path even with a GPU
-    for (const auto& [widthPx, frames] : {std::pair{640, 600}, {1280, 300}}) {
+    for (const auto& [widthPx, frames] :
+         {std::pair{640, 600}, {1000, 150}, {1280, 300}, {1920, 150}}) {
       SCOPED_TRACE(std::to_string(widthPx) + " wide");
       kit::sdl::X11Pictures path = kit::sdl::X11Pictures::NotThroughTheLink;
       const GameRun run =
@@ -486,42 +493,105 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
   }
 }
 
-// A server that stops honouring the shared memory refuses the next shared
-// put: that frame is lost, and the next, once the refusal is read, is shown
-// whole through the requests. The game plays on and says so once.
-TEST_F(KitTest, ARefusedSharedPutIsFollowedByAWholeFrameInTheRequestsInARealWindow) {
-  XvfbServer server("2000x1600x24");
+// Where the frame's list is not the whole picture (a caller drew in the
+// back buffer itself) the server cannot draw it: that frame goes as
+// pixels, whole, and the next one from its list again.
+TEST_F(KitTest, AFrameTheListDoesNotSayWholeReachesTheServerAsPixelsInARealWindow) {
+  XvfbServer server("800x600x24");
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   setenv("DISPLAY", server.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-  constexpr int kRefusedFrame = 100;
-  constexpr int kFrames = 300;
-  std::vector<kit::sdl::X11Pictures> paths;
-  testing::internal::CaptureStderr();
-  const GameRun run = Play(RandomKeys(640, kFrames), kFrames, true, 640, Shown::OnTheServer,
-                           nullptr, [&](int frame) {
-                             paths.push_back(kit::sdl::HowPicturesReachX11());
-                             if (frame == kRefusedFrame) {
-                               kit::sdl::DetachSharedMemoryOnTheServer();
-                               PushExposed();  // the next frame is a whole one, a shared put
-                             }
-                           });
-  const std::string said = testing::internal::GetCapturedStderr();
-  ASSERT_GT(paths.size(), static_cast<std::size_t>(kRefusedFrame));
-  EXPECT_EQ(paths[kRefusedFrame], kit::sdl::X11Pictures::SharedMemory);
-  EXPECT_EQ(paths.back(), kit::sdl::X11Pictures::InTheRequests);
-  EXPECT_EQ(said,
-            "minigame: the X server refused the picture in shared memory; it goes through the "
-            "connection from now on\n");
-  EXPECT_GT(run.pictures.size(), static_cast<std::size_t>(kFrames));
-  // The frame that found out sends nothing, and the canvas it moved to
-  // holds nothing of it.
-  EXPECT_LE(run.wrongSent, 1);
-  // That frame and the one refused; every other one whole.
-  EXPECT_LE(run.wrongWindow, 2);
-  EXPECT_GE(run.firstWrong, kRefusedFrame);
-  EXPECT_EQ(run.lastWrong - run.firstWrong, run.wrongWindow - 1);
+  Start();
+  kit::SetPacing(false);
+  ASSERT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::DrawnOnTheServer);
+  const auto frame = [] {
+    ClearDrawScreen();
+    SetFontSize(16);
+    DrawString(10, 10, "●", GetColor(255, 0, 0));
+  };
+  const auto server_at = [](int x, int y) {
+    return ServerPixels(kit::sdl::Window(), kScreenWidthPx, kScreenHeightPx)
+        .at(static_cast<std::size_t>(y) * kScreenWidthPx + x);
+  };
+  frame();
+  ASSERT_EQ(ScreenFlip(), 0);
+  frame();
+  Plot(300, 300, 1, 2, 3);
+  ASSERT_EQ(ScreenFlip(), 0);
+  EXPECT_EQ(server_at(300, 300), Pixels()[300 * kScreenWidthPx + 300]);
+  EXPECT_NE(server_at(300, 300), 0u);
+  frame();
+  ASSERT_EQ(ScreenFlip(), 0);
+  EXPECT_EQ(server_at(300, 300), 0u);
+  EXPECT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::DrawnOnTheServer);
+  kit::SetPacing(true);
+  DxLib_End();  // before its X server goes
+}
+
+// A server that stops honouring the shared memory refuses the next shared
+// put, and one that lets go of what the link draws on refuses the next
+// drawing request: that frame is lost, and the next, once the refusal is
+// read, is shown whole as pixels (through the requests, or from shared
+// memory where the server still reads it). The game plays on and says so
+// once.
+TEST_F(KitTest, ARefusedRequestIsFollowedByAWholeFrameOfPixelsInARealWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    void (*refuse)();
+    kit::sdl::X11Pictures before;
+    kit::sdl::X11Pictures after;
+    const char* said;
+  };
+  for (const Case& c : {
+           Case{"a shared put",
+                {"-extension", "RENDER"},
+                kit::sdl::DetachSharedMemoryOnTheServer,
+                kit::sdl::X11Pictures::SharedMemory,
+                kit::sdl::X11Pictures::InTheRequests,
+                "minigame: the X server refused the picture in shared memory; it goes through "
+                "the connection from now on\n"},
+           Case{"a drawing request",
+                {},
+                kit::sdl::LoseTheDrawingOnTheServer,
+                kit::sdl::X11Pictures::DrawnOnTheServer,
+                kit::sdl::X11Pictures::SharedMemory,
+                "minigame: the X server refused to draw the picture; it goes as pixels from now "
+                "on\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    XvfbServer server("2000x1600x24", c.serverOptions);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    constexpr int kRefusedFrame = 100;
+    constexpr int kFrames = 300;
+    std::vector<kit::sdl::X11Pictures> paths;
+    testing::internal::CaptureStderr();
+    const GameRun run = Play(RandomKeys(640, kFrames), kFrames, true, 640, Shown::OnTheServer,
+                             nullptr, [&](int frame) {
+                               paths.push_back(kit::sdl::HowPicturesReachX11());
+                               if (frame == kRefusedFrame) {
+                                 c.refuse();
+                                 PushExposed();  // the next frame is a whole one
+                               }
+                             });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_GT(paths.size(), static_cast<std::size_t>(kRefusedFrame));
+    EXPECT_EQ(paths[kRefusedFrame], c.before);
+    EXPECT_EQ(paths.back(), c.after);
+    EXPECT_EQ(said, c.said);
+    EXPECT_GT(run.pictures.size(), static_cast<std::size_t>(kFrames));
+    // The frame that found out sends nothing, and the canvas it moved to
+    // holds nothing of it.
+    EXPECT_LE(run.wrongSent, 1);
+    // That frame and the one refused; every other one whole.
+    EXPECT_LE(run.wrongWindow, 2);
+    EXPECT_GE(run.firstWrong, kRefusedFrame);
+    EXPECT_EQ(run.lastWrong - run.firstWrong, run.wrongWindow - 1);
+  }
 }
 
 // The OpenGL path uploads only the damage into its texture: every frame it

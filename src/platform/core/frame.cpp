@@ -57,6 +57,11 @@ int ProcessMessage() {
   return session->closed ? -1 : 0;
 }
 
+kit::FrameDrawing::Shown kit::FrameShown() {
+  const kit::Session* session = kit::Current();
+  return session != nullptr ? session->drawing.LastShown() : kit::FrameDrawing::Shown{};
+}
+
 int SetDrawScreen(int target) {
   return kit::Current() != nullptr && target == DX_SCREEN_BACK ? 0 : -1;
 }

@@ -18,6 +18,8 @@
 #include <string_view>
 
 #include "platform/core/draw/damage.h"
+#include "platform/core/draw/drawing.h"
+#include "platform/core/draw/glyph_atlas.h"
 #include "platform/core/draw/picture.h"
 #include "platform/core/input/keyboard.h"
 
@@ -44,6 +46,12 @@ inline constexpr int kInactiveWakeMs = 100;
 
 // The most rectangles of damage Show is given: more are merged into fewer.
 inline constexpr std::size_t kMaxDamageRects = Damage::kMaxRects;
+
+// The frame Show is showing, as the kit's list of its fills and glyphs
+// (drawing.h), for a host whose display can draw them itself: in order,
+// they make the picture, where the list is whole; where it is not, the
+// picture is only in the canvas. Asked within Show.
+FrameDrawing::Shown FrameShown();
 
 }  // namespace kit
 

@@ -17,6 +17,7 @@
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/host_state.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/sdl/xlib.h"
 
 namespace kit::sdl {
 namespace {

@@ -19,6 +19,9 @@ X11Pictures HowPicturesReachX11() {
   if (!host || !host->x11 || host->renderer) {
     return X11Pictures::NotThroughTheLink;
   }
+  if (host->x11->DrawsOnTheServer()) {
+    return X11Pictures::DrawnOnTheServer;
+  }
   return host->x11->SharesMemory() ? X11Pictures::SharedMemory : X11Pictures::InTheRequests;
 }
 
@@ -26,6 +29,13 @@ void DetachSharedMemoryOnTheServer() {
   const auto& host = TheHost();
   if (host && host->x11) {
     host->x11->DetachOnTheServer();
+  }
+}
+
+void LoseTheDrawingOnTheServer() {
+  const auto& host = TheHost();
+  if (host && host->x11) {
+    host->x11->LoseTheDrawingOnTheServer();
   }
 }
 

@@ -14,14 +14,19 @@ SDL_Window* Window();
 // DxLib_Init.
 SDL_Renderer* Renderer();
 
-// How the pictures reach an X server: from memory shared with it, in the
+// How the pictures reach an X server: drawn by the server from the frames'
+// lists (X RENDER), as pixels from memory shared with it or in the
 // requests themselves, or not through the host's own link (off X11, on
 // the OpenGL path, before DxLib_Init).
-enum class X11Pictures { NotThroughTheLink, SharedMemory, InTheRequests };
+enum class X11Pictures { NotThroughTheLink, DrawnOnTheServer, SharedMemory, InTheRequests };
 X11Pictures HowPicturesReachX11();
 
 // Has the X server let go of the shared memory behind the link's back, as
 // a server that stops honouring it would: the next shared put is refused.
 void DetachSharedMemoryOnTheServer();
+
+// Has the X server let go of the window's picture the link draws on, as a
+// server that stops drawing would: the next drawing request is refused.
+void LoseTheDrawingOnTheServer();
 
 }  // namespace kit::sdl

@@ -1,7 +1,8 @@
 // Showing the picture: the SDL host's Canvas, MustShowWhole and Show (see
 // host_state.h for the ways). Only the damage of a frame is sent: on the
-// surface path as the rectangles of the window it covers (on X11 put by the
-// link, see x11_link.h, elsewhere by SDL), on the OpenGL path as the
+// surface path as the rectangles of the window it covers (on X11 by the
+// link, see x11_link.h, drawn by the server from the frame's list where it
+// can, else put as pixels; elsewhere by SDL), on the OpenGL path as the
 // texture's rectangles it covers.
 #include <SDL.h>
 
@@ -70,9 +71,11 @@ WindowPixels WindowPixelsOf(const HostSession& host, std::uint32_t* pixels, int 
   return WindowPixels{host.canvasIsWindow ? nullptr : pixels, width, height, pitchPx};
 }
 
-// On X11 every picture goes through the link. A put the server refused
-// ends the game where nothing else can show the picture; a refused shared
-// put only costs that frame: the next is shown whole in plain requests.
+// On X11 every picture goes through the link: drawn by the server from the
+// frame's list where it draws and the list is the whole picture, else as
+// pixels. A put the server refused ends the game where nothing else can
+// show the picture; a refused shared put or drawing request only costs
+// that frame: the next is shown whole as pixels, in plain requests.
 bool ShowThroughTheLink(HostSession& host, std::span<const PixelRect> damage) {
   X11Link& link = *host.x11;
   switch (link.TakeRefusal()) {
@@ -82,6 +85,10 @@ bool ShowThroughTheLink(HostSession& host, std::span<const PixelRect> damage) {
       host::Say(
           "minigame: the X server refused the picture in shared memory; it goes through the "
           "connection from now on");
+      return FindCanvas(host);
+    case X11Link::Refusal::Drawing:
+      host::Say(
+          "minigame: the X server refused to draw the picture; it goes as pixels from now on");
       return FindCanvas(host);
     case X11Link::Refusal::Plain:
       SDL_SetError("the X server refused the picture");
@@ -99,6 +106,12 @@ bool ShowThroughTheLink(HostSession& host, std::span<const PixelRect> damage) {
     // of the old size. The image is made anew and the next frame is shown
     // whole.
     return FindCanvas(host);
+  }
+  if (const FrameDrawing::Shown frame = FrameShown(); link.DrawsOnTheServer() && frame.whole) {
+    // The image is not written: outside the damage no put reads it, and
+    // the pixels put in a later frame are scaled into it then.
+    link.Draw(frame.ops, damage);
+    return true;
   }
   link.AwaitReads();
   link.Put(ScaleDamage(host.canvas, damage,

@@ -8,6 +8,8 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
@@ -54,30 +56,57 @@ std::optional<PixelLayout> LayoutOf(const Visual& visual) {
 
 constexpr int kMachineByteOrder = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
 
-// Xlib calls this when the connection to the X server is lost, and ends the
-// process if it returns. Nothing may go through the dead connection any
-// more, so the process ends here and now, without exit handlers.
-int OnDisplayLost(Display*) {
-  constexpr const char kLine[] = "minigame: lost the connection to the display\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  _exit(1);
+// A glyph set's glyphs are named by 16 bits in a run.
+constexpr std::size_t kMostGlyphs = 1 << 16;
+
+// Glyphs are uploaded in requests of about this many bytes of ink, well
+// under what any server takes in one request.
+constexpr std::size_t kUploadBytes = 64 * 1024;
+
+// Solid sources kept, one a colour; past this they are let go and made
+// again as frames draw them.
+constexpr std::size_t kMostSources = 32;
+
+// The first version with solid sources (RenderCreateSolidFill).
+constexpr int kLeastRenderMinor = 10;
+
+XRenderColor RenderColor(unsigned int rgb) {
+  // Each 8-bit channel c as c * 0x101: the server's 8 bits are c again.
+  const auto channel = [](unsigned int c) {
+    return static_cast<unsigned short>((c & 0xFFu) * 0x101u);
+  };
+  return XRenderColor{channel(rgb >> 16), channel(rgb >> 8), channel(rgb), 0xFFFF};
 }
 
-// Xlib's own handler of a failed request ends the process. SDL makes some
-// requests that may fail harmlessly, such as a wake-up sent to its window
-// while that window is being closed, and catches the ones it cares about
-// with handlers of its own, set around the requests. Every failure that
-// reaches this handler is noted by its serial: the link's puts (see
-// x11_link.h) must not fail unseen, and the link tells its own by their
-// serials.
-int OnFailedRequest(Display*, XErrorEvent* error) {
-  NoteRefusedRequest(error->serial);
-  return 0;
+XRectangle XRect(const PixelRect& rect) {
+  return XRectangle{static_cast<short>(rect.left), static_cast<short>(rect.top),
+                    static_cast<unsigned short>(rect.right - rect.left),
+                    static_cast<unsigned short>(rect.bottom - rect.top)};
 }
 
-// Set before SDL starts, in the Xlib that SDL then loads as well: SDL keeps
-// the handler it finds and puts it back when it stops, which is when a
-// failed request still on its way (the wake-up above) may arrive.
+bool Touches(const DrawOp& op, std::span<const PixelRect> damage) {
+  return std::any_of(damage.begin(), damage.end(),
+                     [&](const PixelRect& rect) { return !Intersection(op.area, rect).Empty(); });
+}
+
+// The server's side of drawing from the list: the window as a picture, the
+// glyphs uploaded so far at each factor, and a solid source a colour.
+struct ServerDrawing {
+  ::Picture window = 0;
+  XRenderPictFormat* ink = nullptr;  // 1 bit a pixel
+  struct Glyphs {
+    int scale;
+    GlyphSet set;
+    std::vector<bool> uploaded;  // by the glyph's place in AtlasGlyphs()
+  };
+  std::vector<Glyphs> sets;
+  std::vector<std::pair<unsigned int, ::Picture>> sources;
+  // A frame's requests in the making, kept for the next.
+  std::vector<XGlyphElt16> run;
+  std::vector<unsigned short> ids;
+  std::vector<char> inkBytes;
+};
+
 }  // namespace
 
 struct X11Link::Connection {
@@ -85,6 +114,15 @@ struct X11Link::Connection {
       : x(x), display(display), window(window), gc(gc), visual(visual), depth(depth) {}
   ~Connection() {
     ReleaseImage();
+    if (drawing) {
+      for (const auto& [color, source] : drawing->sources) {
+        x.renderFreePicture(display, source);
+      }
+      for (const ServerDrawing::Glyphs& glyphs : drawing->sets) {
+        x.renderFreeGlyphSet(display, glyphs.set);
+      }
+      x.renderFreePicture(display, drawing->window);
+    }
     x.freeGc(display, gc);
   }
   Connection(const Connection&) = delete;
@@ -97,8 +135,18 @@ struct X11Link::Connection {
   // attached, where the server does not read it.
   bool AttachShared(int width, int height);
   void ReleaseImage();
+  // What a range of the link's requests was.
+  enum class Kind { Plain, Shared, Drawn };
   // Notes the serials of the requests made since first, for TakeRefusal.
-  void NoteRequests(unsigned long first, bool shared);
+  void NoteRequests(unsigned long first, Kind kind);
+
+  // Starts drawing on the server where it offers RENDER for the visual.
+  void StartDrawing();
+  // The glyph set at the factor, with every glyph of the ops uploaded.
+  GlyphSet GlyphsFor(std::span<const DrawOp> ops, std::span<const PixelRect> damage, int scale);
+  ::Picture SourceOf(unsigned int color);
+  // Sends the run of glyphs gathered, if any.
+  void SendRun(::Picture source);
 
   const Xlib& x;
   Display* display;
@@ -106,7 +154,8 @@ struct X11Link::Connection {
   GC gc;
   Visual* visual;
   int depth;
-  bool sharedRefused = false;  // for the connection's life
+  bool sharedRefused = false;            // for the connection's life
+  std::optional<ServerDrawing> drawing;  // none where the server does not draw
 
   struct ImageDeleter {
     void operator()(XImage* image) const {
@@ -122,7 +171,7 @@ struct X11Link::Connection {
   struct Sent {
     unsigned long first;
     unsigned long last;
-    bool shared;
+    Kind kind;
   };
   std::vector<Sent> unanswered;
   unsigned long lastSharedPut = 0;  // 0: the server owes no read
@@ -147,9 +196,33 @@ std::unique_ptr<X11Link> X11Link::Of(SDL_Window* window) {
   if (gc == nullptr) {
     return nullptr;
   }
-  return std::unique_ptr<X11Link>(new X11Link(
-      std::make_unique<Connection>(*x, display, xWindow, gc, attributes.visual, attributes.depth),
-      *layout));
+  ForgetRefusals(display);
+  auto connection =
+      std::make_unique<Connection>(*x, display, xWindow, gc, attributes.visual, attributes.depth);
+  connection->StartDrawing();
+  return std::unique_ptr<X11Link>(new X11Link(std::move(connection), *layout));
+}
+
+void X11Link::Connection::StartDrawing() {
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  if (!x.Has(kLibXrender) || AtlasGlyphs().size() > kMostGlyphs ||
+      !x.renderQueryExtension(display, &eventBase, &errorBase) ||
+      !x.renderQueryVersion(display, &major, &minor) || (major == 0 && minor < kLeastRenderMinor)) {
+    return;
+  }
+  XRenderPictFormat* format = x.renderFindVisualFormat(display, visual);
+  XRenderPictFormat* ink = x.renderFindStandardFormat(display, PictStandardA1);
+  if (format == nullptr || ink == nullptr) {
+    return;
+  }
+  const unsigned long first = NextRequest(display);
+  drawing.emplace();
+  drawing->window = x.renderCreatePicture(display, window, format, 0, nullptr);
+  drawing->ink = ink;
+  NoteRequests(first, Kind::Drawn);
 }
 
 X11Link::X11Link(std::unique_ptr<Connection> connection, const PixelLayout& layout)
@@ -237,7 +310,7 @@ bool X11Link::Connection::AttachShared(int width, int height) {
   // Both attached (or the server never will): the segment goes once both
   // let go, even if this process dies.
   shmctl(segment.shmid, IPC_RMID, nullptr);
-  if (!sent || RequestRefused(attach, NextRequest(display) - 1)) {
+  if (!sent || RequestRefused(display, attach, NextRequest(display) - 1)) {
     image.reset();
     shmdt(segment.shmaddr);
     segment = XShmSegmentInfo{};
@@ -276,7 +349,7 @@ void X11Link::AwaitReads() {
   c.lastSharedPut = 0;
 }
 
-void X11Link::Connection::NoteRequests(unsigned long first, bool shared) {
+void X11Link::Connection::NoteRequests(unsigned long first, Kind kind) {
   const unsigned long last = NextRequest(display) - 1;
   if (last < first) {
     return;
@@ -284,14 +357,14 @@ void X11Link::Connection::NoteRequests(unsigned long first, bool shared) {
   // Only puts one right after another share a range: a range that took in
   // a request SDL made between them would read that request's harmless
   // failure as a refused put.
-  if (!unanswered.empty() && unanswered.back().shared == shared &&
+  if (!unanswered.empty() && unanswered.back().kind == kind &&
       unanswered.back().last + 1 == first) {
     unanswered.back().last = last;
   } else {
     if (unanswered.size() == kMostUnanswered) {
       unanswered.erase(unanswered.begin());
     }
-    unanswered.push_back({first, last, shared});
+    unanswered.push_back({first, last, kind});
   }
 }
 
@@ -310,7 +383,7 @@ void X11Link::Put(std::span<const PixelRect> rects) {
       c.x.putImage(c.display, c.window, c.gc, c.image.get(), rect.left, rect.top, rect.left,
                    rect.top, w, h);
     }
-    c.NoteRequests(first, shared);
+    c.NoteRequests(first, shared ? Connection::Kind::Shared : Connection::Kind::Plain);
   }
   // Writes the requests, and reads into Xlib's queue what came meanwhile.
   c.x.flush(c.display);
@@ -320,8 +393,10 @@ X11Link::Refusal X11Link::TakeRefusal() {
   Connection& c = *c_;
   Refusal refusal = Refusal::Nothing;
   for (const Connection::Sent& sent : c.unanswered) {
-    if (RequestRefused(sent.first, sent.last)) {
-      refusal = sent.shared ? Refusal::SharedMemory : Refusal::Plain;
+    if (RequestRefused(c.display, sent.first, sent.last)) {
+      refusal = sent.kind == Connection::Kind::Shared  ? Refusal::SharedMemory
+                : sent.kind == Connection::Kind::Drawn ? Refusal::Drawing
+                                                       : Refusal::Plain;
       break;
     }
   }
@@ -333,6 +408,9 @@ X11Link::Refusal X11Link::TakeRefusal() {
   if (refusal == Refusal::SharedMemory) {
     c.sharedRefused = true;
   }
+  if (refusal == Refusal::Drawing) {
+    c.drawing.reset();  // what the server holds of it goes with the connection
+  }
   if (refusal != Refusal::Nothing) {
     c.unanswered.clear();
   }
@@ -343,6 +421,14 @@ void X11Link::DetachOnTheServer() {
   Connection& c = *c_;
   if (SharesMemory()) {
     c.x.shmDetach(c.display, &c.segment);
+    c.x.sync(c.display, False);
+  }
+}
+
+void X11Link::LoseTheDrawingOnTheServer() {
+  Connection& c = *c_;
+  if (c.drawing) {
+    c.x.renderFreePicture(c.display, c.drawing->window);
     c.x.sync(c.display, False);
   }
 }
@@ -359,15 +445,185 @@ bool X11Link::HoldsEvents() const {
   return c_->x.eventsQueued(c_->display, QueuedAlready) > 0;
 }
 
-void HandleXlibFailures() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
+bool X11Link::DrawsOnTheServer() const {
+  return c_->drawing.has_value();
+}
+
+::Picture X11Link::Connection::SourceOf(unsigned int color) {
+  auto& sources = drawing->sources;
+  for (const auto& [made, source] : sources) {
+    if (made == color) {
+      return source;
+    }
+  }
+  if (sources.size() == kMostSources) {
+    for (const auto& [made, source] : sources) {
+      x.renderFreePicture(display, source);
+    }
+    sources.clear();
+  }
+  const XRenderColor solid = RenderColor(color);
+  sources.emplace_back(color, x.renderCreateSolidFill(display, &solid));
+  return sources.back().second;
+}
+
+GlyphSet X11Link::Connection::GlyphsFor(std::span<const DrawOp> ops,
+                                        std::span<const PixelRect> damage, int scale) {
+  ServerDrawing& d = *drawing;
+  auto set = std::find_if(d.sets.begin(), d.sets.end(),
+                          [&](const ServerDrawing::Glyphs& g) { return g.scale == scale; });
+  if (set == d.sets.end()) {
+    d.sets.push_back({scale, x.renderCreateGlyphSet(display, d.ink),
+                      std::vector<bool>(AtlasGlyphs().size(), false)});
+    set = d.sets.end() - 1;
+  }
+  const AtlasGlyph* atlas = AtlasGlyphs().data();
+  const std::span<const AtlasRun> runs = AtlasRuns();
+  const bool lsbFirst = BitmapBitOrder(display) == LSBFirst;
+  std::vector<Glyph> ids;
+  std::vector<XGlyphInfo> infos;
+  d.inkBytes.clear();
+  const auto upload = [&] {
+    if (!ids.empty()) {
+      x.renderAddGlyphs(display, set->set, ids.data(), infos.data(), static_cast<int>(ids.size()),
+                        d.inkBytes.data(), static_cast<int>(d.inkBytes.size()));
+    }
+    ids.clear();
+    infos.clear();
+    d.inkBytes.clear();
+  };
+  for (const DrawOp& op : ops) {
+    if (op.glyph == nullptr || op.glyph->width == 0 || !Touches(op, damage)) {
+      continue;
+    }
+    const auto id = static_cast<std::size_t>(op.glyph - atlas);
+    if (set->uploaded[id]) {
+      continue;
+    }
+    set->uploaded[id] = true;
+    const AtlasGlyph& glyph = *op.glyph;
+    const int width = glyph.width * scale;
+    const int height = glyph.height * scale;
+    // Each row padded to 32 bits, as glyph sets hold them.
+    const auto stride = static_cast<std::size_t>((width + 31) / 32 * 4);
+    const std::size_t at = d.inkBytes.size();
+    d.inkBytes.resize(at + stride * height, 0);
+    for (const AtlasRun& run : runs.subspan(glyph.firstRun, glyph.runCount)) {
+      for (int y = run.y * scale; y < (run.y + 1) * scale; ++y) {
+        char* row = d.inkBytes.data() + at + stride * y;
+        for (int px = run.x * scale; px < (run.x + run.length) * scale; ++px) {
+          row[px / 8] =
+              static_cast<char>(row[px / 8] | (lsbFirst ? 1 << (px % 8) : 0x80 >> (px % 8)));
+        }
+      }
+    }
+    ids.push_back(id);
+    // The glyph's origin is its ink's top-left corner, and it moves the
+    // pen nowhere: each one is placed by its run.
+    infos.push_back(XGlyphInfo{static_cast<unsigned short>(width),
+                               static_cast<unsigned short>(height), 0, 0, 0, 0});
+    if (d.inkBytes.size() >= kUploadBytes) {
+      upload();
+    }
+  }
+  upload();
+  return set->set;
+}
+
+void X11Link::Connection::SendRun(::Picture source) {
+  ServerDrawing& d = *drawing;
+  if (d.run.empty()) {
     return;
   }
-  if (const Xlib* x = LoadedXlib()) {
-    x->setIoErrorHandler(OnDisplayLost);
-    x->setErrorHandler(OnFailedRequest);
+  // The first glyph's place is the run's start, each next one's from the
+  // last; the source is solid, so its origin is any.
+  x.renderCompositeText16(display, PictOpOver, source, d.window, nullptr, 0, 0, d.run[0].xOff,
+                          d.run[0].yOff, d.run.data(), static_cast<int>(d.run.size()));
+  d.run.clear();
+}
+
+void X11Link::Draw(std::span<const DrawOp> ops, std::span<const PixelRect> damage) {
+  Connection& c = *c_;
+  ServerDrawing& d = *c.drawing;
+  const unsigned long first = NextRequest(c.display);
+  const int width = Width();
+  const int height = Height();
+  const Placement at = PlacementIn(width, height);
+  const bool whole = IsWholePicture(damage);
+  const GlyphSet set = c.GlyphsFor(ops, damage, at.scale);
+
+  std::array<XRectangle, kMaxDamageRects> clip{};
+  int clipped = 0;
+  if (whole) {
+    // The bars: the window less the picture's place in it, which no call
+    // of the list draws outside.
+    const PixelRect picture = ScaledRect(kWholePicture, width, height, at);
+    const PixelRect bars[] = {{0, 0, width, picture.top},
+                              {0, picture.bottom, width, height},
+                              {0, picture.top, picture.left, picture.bottom},
+                              {picture.right, picture.top, width, picture.bottom}};
+    std::array<XRectangle, 4> barRects{};
+    int count = 0;
+    for (const PixelRect& bar : bars) {
+      if (!bar.Empty()) {
+        barRects[count++] = XRect(bar);
+      }
+    }
+    if (count > 0) {
+      const XRectangle window{0, 0, static_cast<unsigned short>(width),
+                              static_cast<unsigned short>(height)};
+      c.x.renderSetClip(c.display, d.window, 0, 0, &window, 1);
+      const XRenderColor black = RenderColor(0);
+      c.x.renderFillRectangles(c.display, PictOpSrc, d.window, &black, barRects.data(), count);
+    }
+    clip[clipped++] = XRect(picture);
+  } else {
+    for (const PixelRect& rect : damage) {
+      clip[clipped++] = XRect(ScaledRect(rect, width, height, at));
+    }
   }
+  c.x.renderSetClip(c.display, d.window, 0, 0, clip.data(), clipped);
+
+  // Glyphs of one colour one after another go in one run.
+  d.ids.clear();
+  d.ids.reserve(ops.size());
+  ::Picture runSource = 0;
+  unsigned int runColor = 0;
+  int penX = 0;
+  int penY = 0;
+  for (const DrawOp& op : ops) {
+    if (!whole && !Touches(op, damage)) {
+      continue;
+    }
+    if (op.glyph == nullptr) {
+      c.SendRun(runSource);
+      const XRenderColor color = RenderColor(op.color);
+      const XRectangle area = XRect(ScaledRect(op.area, width, height, at));
+      c.x.renderFillRectangles(c.display, PictOpSrc, d.window, &color, &area, 1);
+      continue;
+    }
+    if (op.glyph->width == 0) {
+      continue;
+    }
+    if (!d.run.empty() && op.color != runColor) {
+      c.SendRun(runSource);
+    }
+    if (d.run.empty()) {
+      runSource = c.SourceOf(op.color);
+      runColor = op.color;
+      penX = 0;
+      penY = 0;
+    }
+    const int x = at.left + op.inkLeft * at.scale;
+    const int y = at.top + op.inkTop * at.scale;
+    d.ids.push_back(static_cast<unsigned short>(op.glyph - AtlasGlyphs().data()));
+    d.run.push_back(XGlyphElt16{set, &d.ids.back(), 1, x - penX, y - penY});
+    penX = x;
+    penY = y;
+  }
+  c.SendRun(runSource);
+  c.NoteRequests(first, Connection::Kind::Drawn);
+  c.x.flush(c.display);
 }
 
 }  // namespace kit::sdl

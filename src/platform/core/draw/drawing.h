@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,16 @@ class FrameDrawing {
 
   // What the last Finish said.
   const Damage& LastDamage() const { return damage_; }
+
+  // The last frame shown, as its list. Whole where the list says all of
+  // the picture (the frame began with a clear of the whole picture, and
+  // every call of it was listed); elsewhere the canvas holds more than it
+  // says. Asked between frames: during one, it says nothing whole.
+  struct Shown {
+    std::span<const DrawOp> ops;
+    bool whole = false;
+  };
+  Shown LastShown() const { return {shown_, stage_ == Stage::kListedOverShown}; }
 
   // The canvas with everything drawn so far in this frame, for a caller
   // that reads it (SaveBackBuffer, a test). The rest of the frame is then
