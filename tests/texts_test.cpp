@@ -138,6 +138,22 @@ std::string NameOf(const kit::Translation* language) {
   return std::string(language == nullptr ? kit::kGameLanguage : language->code);
 }
 
+TEST(Languages, ATagAsksForItsLanguageWhateverItsCaseAndRegion) {
+  struct Case {
+    const char* tag;
+    const char* code;  // empty: none the program has
+  };
+  const std::vector<Case> cases{
+      {"en", "en"},    {"EN", "en"},      {"En", "en"},    {"en-US", "en"}, {"en_GB", "en"},
+      {"EN-gb", "en"}, {"en-Latn", "en"}, {"ja", "ja"},    {"ja-JP", "ja"}, {"JA_jp", "ja"},
+      {"", ""},        {"e", ""},         {"english", ""}, {"fr", ""},      {"fr-CA", ""},
+      {"-en", ""},     {"enx", ""},       {"en US", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kit::LanguageOfTag(c.tag), c.code) << '"' << c.tag << '"';
+  }
+}
+
 TEST(Texts, TheAtlasHasEveryCharacterTheScreensDrawInEveryLanguageAtItsSize) {
   int texts = 0;
   for (const kit::Translation* language : EveryLanguage()) {

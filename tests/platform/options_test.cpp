@@ -124,9 +124,9 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
       {"--", "--help"},
       {"--language=xx"},
       {"--language="},
-      {"--language=EN"},
+      {"--language=english"},
+      {"--language=fr-CA"},
       {"--language"},
-      {"--language", "en_US"},
       {"--language=ja", "--language=de"},
   };
   for (const auto& arguments : commandLines) {
@@ -143,14 +143,18 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
 }
 
 // A language the program was built with is taken, in any of getopt's
-// spellings, and the game goes on to start: here, without a display, to
-// fail for want of one, after it took the user's lock.
+// spellings and as any tag that asks for it, and the game goes on to
+// start: here, without a display, to fail for want of one, after it took
+// the user's lock.
 TEST(OptionsTest, AKnownLanguageIsTakenAndTheGameStartsWithTheUsersLock) {
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{"--language=en"},
                                              {"--language", "ja"},
                                              {"--lang=en"},
-                                             {"--fullscreen", "--language=en"}}) {
+                                             {"--fullscreen", "--language=en"},
+                                             {"--language=EN"},
+                                             {"--language", "en_US"},
+                                             {"--language=ja-JP"}}) {
     SCOPED_TRACE(arguments.back());
     const Ended run = RunGame(arguments);
     EXPECT_EQ(run.status, 1) << run.err;
@@ -189,9 +193,13 @@ TEST_F(KitTest, TheChosenLanguageDrawsTheGamesTextsTranslated) {
   EXPECT_EQ(drawn(game), japanese);
   ASSERT_TRUE(kit::SetLanguage("en"));
   EXPECT_EQ(drawn(game), english);
-  for (const char* unknown : {"xx", "", "EN", "en_US"}) {
+  for (const char* unknown : {"xx", "", "english", "fr-CA"}) {
     EXPECT_FALSE(kit::SetLanguage(unknown)) << unknown;
   }
+  EXPECT_EQ(drawn(game), english);
+  ASSERT_TRUE(kit::SetLanguage("JA"));
+  EXPECT_EQ(drawn(game), japanese);
+  ASSERT_TRUE(kit::SetLanguage("en_US"));
   EXPECT_EQ(drawn(game), english);
   ASSERT_TRUE(kit::SetLanguage("ja"));
   EXPECT_EQ(drawn(game), japanese);

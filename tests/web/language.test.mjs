@@ -83,8 +83,12 @@ describe('the page\'s language', {timeout: kTestTimeoutMs}, () => {
 
   const kAddresses = [
     {path: '?lang=en', shown: 'en'},
+    {path: '?lang=EN', shown: 'en'},
+    {path: '?lang=en-US', shown: 'en'},
+    {path: '?lang=en_GB', shown: 'en'},
     {path: '?lang=ja', shown: 'ja'},
     {path: '?lang=xx', shown: 'ja'},
+    {path: '?lang=fr-CA', shown: 'ja'},
     {path: '?lang=', shown: 'ja'},
   ];
   for (const {path, shown} of kAddresses) {

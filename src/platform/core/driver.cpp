@@ -51,12 +51,12 @@ void SetStartInFullScreen(bool on) {
   TheState().config.startInFullScreen = on;
 }
 
-bool SetLanguage(std::string_view code) {
-  const Translation* translation = FindTranslation(code);
-  if (translation == nullptr && code != kGameLanguage) {
+bool SetLanguage(std::string_view tag) {
+  const std::string_view code = LanguageOfTag(tag);
+  if (code.empty()) {
     return false;
   }
-  TheState().config.language = translation;
+  TheState().config.language = FindTranslation(code);
   return true;
 }
 

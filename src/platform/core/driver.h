@@ -44,12 +44,13 @@ std::function<void(int frame)> PlayKeys(int lastFrame,
 // default.
 void SetStartInFullScreen(bool on);
 
-// The language the game's texts are drawn in, by its code (see
-// platform/core/translation.h): "ja", the game's own and the default, or
-// one of the translations the program was built with. False for any other
-// code, which leaves the language as it was. It holds from the next text
-// drawn, so a page may switch it while the game runs.
-bool SetLanguage(std::string_view code);
+// The language the game's texts are drawn in, by a language tag that asks
+// for its code (see platform/core/translation.h's LanguageOfTag): "ja", the
+// game's own and the default, or one of the translations the program was
+// built with ("EN" and "en-US" ask for "en"). False for any other, which
+// leaves the language as it was. It holds from the next text drawn, so a
+// page may switch it while the game runs.
+bool SetLanguage(std::string_view tag);
 
 // Off, ScreenFlip returns as soon as the frame is shown. On by default.
 void SetPacing(bool on);

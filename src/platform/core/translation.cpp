@@ -1,6 +1,7 @@
 #include "platform/core/translation.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/core/draw/utf8.h"
 
@@ -37,6 +38,24 @@ std::vector<std::string_view> LanguageCodes() {
     codes.push_back(translation.code);
   }
   return codes;
+}
+
+std::string_view LanguageOfTag(std::string_view tag) {
+  std::string wanted(tag);
+  for (char& c : wanted) {
+    c = c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  const std::vector<std::string_view> codes = LanguageCodes();
+  const auto known = [&](std::string_view code) {
+    const auto found = std::find(codes.begin(), codes.end(), code);
+    return found != codes.end() ? *found : std::string_view{};
+  };
+  if (const std::string_view whole = known(wanted); !whole.empty()) {
+    return whole;
+  }
+  const std::size_t subtag = wanted.find('-');
+  return subtag != std::string::npos ? known(std::string_view(wanted).substr(0, subtag))
+                                     : std::string_view{};
 }
 
 const char* Translated(const Translation* language, const char* text) {

@@ -49,6 +49,13 @@ const Translation* FindTranslation(std::string_view code);
 // The game's language first, then those of Translations().
 std::vector<std::string_view> LanguageCodes();
 
+// The code among LanguageCodes() that a language tag asks for, read as a
+// language tag is: without regard to case, "_" standing for "-", and a tag
+// with a region or a script the program has no table for falling back to
+// its language ("EN", "en-US" and "en_GB" all ask for "en"). Empty for a
+// language the program has not.
+std::string_view LanguageOfTag(std::string_view tag);
+
 // What to draw in place of the game's text: its translation, or the text
 // itself where the language (null: the game's own) has none for it.
 const char* Translated(const Translation* language, const char* text);

@@ -25,9 +25,9 @@ constexpr std::string_view kStorageKey = MINIGAME_APP_ID ".language";
 namespace kit::browser {
 
 void TakePagesLanguage() {
-  const std::string wanted = WantedLanguage(kStorageKey);
+  const std::string_view wanted = LanguageOfTag(WantedLanguage(kStorageKey));
   const std::vector<std::string_view> codes = LanguageCodes();
-  int shown = 0;  // the game's own, codes' first
+  int shown = 0;  // the game's own, codes' first, for a language it has not
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (codes[i] == wanted) {
       shown = static_cast<int>(i);
