@@ -154,6 +154,19 @@ TEST(Languages, ATagAsksForItsLanguageWhateverItsCaseAndRegion) {
   }
 }
 
+// Translated looks a text up by halving its table, which holds only where
+// the translations tool wrote it sorted, one entry a text.
+TEST(Languages, EveryTableIsSortedByItsOriginalsEachOnce) {
+  for (const kit::Translation& translation : kit::Translations()) {
+    const auto& texts = translation.texts;
+    EXPECT_TRUE(std::adjacent_find(texts.begin(), texts.end(),
+                                   [](const kit::TranslatedText& a, const kit::TranslatedText& b) {
+                                     return a.original >= b.original;
+                                   }) == texts.end())
+        << translation.code;
+  }
+}
+
 TEST(Texts, TheAtlasHasEveryCharacterTheScreensDrawInEveryLanguageAtItsSize) {
   int texts = 0;
   for (const kit::Translation* language : EveryLanguage()) {
