@@ -1,7 +1,6 @@
 #include "platform/core/translation.h"
 
 #include <algorithm>
-#include <string>
 
 #include "platform/core/draw/utf8.h"
 
@@ -23,6 +22,17 @@ constexpr CodePointRange kJapaneseWriting[] = {
     {U'\uFF66', U'\uFF9F'},  // half-width katakana, without the middle dot before them
 };
 
+// A tag's character as the comparison of tags takes it: letters in lower
+// case, "_" as "-".
+char Folded(char c) {
+  return c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+bool SameTag(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Folded(x) == Folded(y); });
+}
+
 }  // namespace
 
 const Translation* FindTranslation(std::string_view code) {
@@ -41,21 +51,23 @@ std::vector<std::string_view> LanguageCodes() {
 }
 
 std::string_view LanguageOfTag(std::string_view tag) {
-  std::string wanted(tag);
-  for (char& c : wanted) {
-    c = c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  const std::vector<std::string_view> codes = LanguageCodes();
-  const auto known = [&](std::string_view code) {
-    const auto found = std::find(codes.begin(), codes.end(), code);
-    return found != codes.end() ? *found : std::string_view{};
+  // A page may ask again in every frame: nothing here allocates.
+  const auto known = [](std::string_view asked) {
+    if (SameTag(asked, kGameLanguage)) {
+      return kGameLanguage;
+    }
+    for (const Translation& translation : Translations()) {
+      if (SameTag(asked, translation.code)) {
+        return translation.code;
+      }
+    }
+    return std::string_view{};
   };
-  if (const std::string_view whole = known(wanted); !whole.empty()) {
+  if (const std::string_view whole = known(tag); !whole.empty()) {
     return whole;
   }
-  const std::size_t subtag = wanted.find('-');
-  return subtag != std::string::npos ? known(std::string_view(wanted).substr(0, subtag))
-                                     : std::string_view{};
+  const std::size_t subtag = tag.find_first_of("-_");
+  return subtag != std::string_view::npos ? known(tag.substr(0, subtag)) : std::string_view{};
 }
 
 const char* Translated(const Translation* language, const char* text) {
