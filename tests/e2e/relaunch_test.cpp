@@ -70,19 +70,7 @@ class Observer {
   }
 
   // Whether a is stacked above b, both children of the root.
-  bool StackedAbove(Window a, Window b) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-    const std::vector<Window> bottomToTop(children, children + count);
-    XFree(children);
-    const auto at = [&](Window w) {
-      return std::find(bottomToTop.begin(), bottomToTop.end(), w) - bottomToTop.begin();
-    };
-    return at(a) > at(b);
-  }
+  bool StackedAbove(Window a, Window b) { return e2e::StackedAbove(display_, a, b); }
 
   // The requests to activate the window (raise it and give it the focus)
   // that clients have sent to the window manager since the last call.

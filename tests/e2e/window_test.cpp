@@ -184,22 +184,6 @@ unsigned long ServerTimeNow(const std::string& displayName) {
   return time;
 }
 
-// Whether window a is stacked above window b, both children of the root
-// (no window manager reparents them here).
-bool StackedAbove(Display* display, Window a, Window b) {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-  const std::vector<Window> bottomToTop(children, children + count);
-  XFree(children);
-  const auto at = [&](Window w) {
-    return std::find(bottomToTop.begin(), bottomToTop.end(), w) - bottomToTop.begin();
-  };
-  return at(a) > at(b);
-}
-
 // A screen that waits for a key uses nothing while it waits: the game
 // sleeps until something happens, waking about once a second to look for a
 // pad, and a key wakes it at once, its change shown sooner than a frame

@@ -618,6 +618,20 @@ std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& ser
       Launch{std::move(argv), std::move(env), -1, std::move(closedStreams), &scope});
 }
 
+bool StackedAbove(Display* display, Window a, Window b) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  const std::vector<Window> bottomToTop(children, children + count);
+  XFree(children);
+  const auto at = [&](Window w) {
+    return std::find(bottomToTop.begin(), bottomToTop.end(), w) - bottomToTop.begin();
+  };
+  return at(a) > at(b);
+}
+
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,
               int tolerance) {
   if (pixels.size() != static_cast<std::size_t>(kWidthPx * kHeightPx)) {

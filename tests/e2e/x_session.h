@@ -221,6 +221,10 @@ std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& ser
                                    std::vector<int> closedStreams = {},
                                    const std::vector<std::string>& options = {});
 
+// Whether window a is stacked above window b, both children of the root:
+// top-level windows where no window manager has framed them.
+bool StackedAbove(Display* display, Window a, Window b);
+
 // Pixels in [x0, x1) x [y0, y1) within tolerance of a colour.
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,
               int tolerance = 24);
