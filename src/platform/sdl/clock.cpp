@@ -36,8 +36,8 @@ void SleepUntil(std::uint64_t tick) {
     return;
   }
   std::optional<sdl::HostSession>& host = sdl::TheHost();
-  if (host && host->x11) {
-    if (host->x11->SleepWatching(time, host->lock.Socket())) {
+  if (sdl::X11Link* link = host ? host->Link() : nullptr) {
+    if (link->SleepWatching(time, host->lock.Socket())) {
       host->pump.SleptQuietly();
       return;
     }

@@ -3,14 +3,20 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <unistd.h>
 
 namespace kit::sdl {
 namespace {
+
+// A display this close to 60 Hz with vsync gives one frame per refresh.
+constexpr int kLowestVsyncHz = 59;
+constexpr int kHighestVsyncHz = 61;
 
 // A render node is how Linux offers a GPU to an unprivileged program.
 bool HasUsableRenderNode() {
@@ -34,7 +40,60 @@ bool HasUsableRenderNode() {
   return usable;
 }
 
+// Vsync is the clock only where it truly waits for a refresh of about 60 Hz.
+bool VsyncHoldsFrameRate(SDL_Renderer* renderer, SDL_Window* window) {
+  SDL_RendererInfo info{};
+  SDL_DisplayMode mode{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_GetWindowDisplayMode(window, &mode) != 0) {
+    return false;
+  }
+  const bool vsync =
+      (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  return vsync && mode.refresh_rate >= kLowestVsyncHz && mode.refresh_rate <= kHighestVsyncHz;
+}
+
+// The picture as a streaming texture, scaled by the renderer by the largest
+// whole factor that fits, centred between black bars, each of its pixels a
+// square block of the window's, never blurred. None where the window is
+// not made for OpenGL or a part of it cannot be had.
+std::optional<OpenGlPath> StartOpenGl(SDL_Window* window) {
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
+    return std::nullopt;
+  }
+  // A texture takes its filter when it is made.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
+  OpenGlPath path;
+  path.renderer.reset(
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!path.renderer) {
+    return std::nullopt;
+  }
+  path.texture.reset(SDL_CreateTexture(path.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, kPictureWidthPx,
+                                       kPictureHeightPx));
+  if (!path.texture ||
+      SDL_RenderSetLogicalSize(path.renderer.get(), kPictureWidthPx, kPictureHeightPx) != 0 ||
+      SDL_RenderSetIntegerScale(path.renderer.get(), SDL_TRUE) != 0) {
+    return std::nullopt;
+  }
+  path.vsyncIsTheClock = VsyncHoldsFrameRate(path.renderer.get(), window);
+  return path;
+}
+
 }  // namespace
+
+DrawingPath StartDrawingPath(SDL_Window* window) {
+  if (std::optional<OpenGlPath> openGl = StartOpenGl(window)) {
+    return std::move(*openGl);
+  }
+  // The surface stays in plain memory unless told otherwise; an accelerated
+  // texture behind it would bring OpenGL back in. A hint the user set stays.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  if (std::unique_ptr<X11Link> link = X11Link::Of(window)) {
+    return LinkPath{std::move(link)};
+  }
+  return SurfacePath{};
+}
 
 bool DisplayIsAcrossALink(const char* display) {
   if (display == nullptr || *display == '\0') {

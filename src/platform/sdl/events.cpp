@@ -116,7 +116,7 @@ bool AnswerLaunches(HostSession& host) {
 Queued WhatIsQueued(HostSession& host) {
   return {
       .sdlEvents = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0,
-      .xlibEvents = host.x11 && host.x11->HoldsEvents(),
+      .xlibEvents = host.Link() != nullptr && host.Link()->HoldsEvents(),
       .padsPlugged = SDL_NumJoysticks() != 0,
   };
 }
@@ -167,8 +167,8 @@ bool WaitForEvents(Keyboard& keyboard) {
   const int mostMs = host.pads.AnyOpen() ? kInactiveWakeMs : kMostUnwatchedMs;
   const sdl::Queued queued = sdl::WhatIsQueued(host);
   if (!sdl::AnswerLaunches(host) && !queued.sdlEvents && !queued.xlibEvents) {
-    if (host.x11) {
-      host.x11->SleepWatching(std::chrono::milliseconds(mostMs), host.lock.Socket());
+    if (sdl::X11Link* link = host.Link()) {
+      link->SleepWatching(std::chrono::milliseconds(mostMs), host.lock.Socket());
     } else {
       SDL_WaitEventTimeout(nullptr, mostMs);
     }

@@ -22,10 +22,6 @@
 namespace kit::sdl {
 namespace {
 
-// A display this close to 60 Hz with vsync gives one frame per refresh.
-constexpr int kLowestVsyncHz = 59;
-constexpr int kHighestVsyncHz = 61;
-
 // Without a display SDL falls back to drivers that show nothing; a game
 // nobody can see has not started. They serve only when asked for by name.
 bool IsOnADisplayAskedFor() {
@@ -44,7 +40,7 @@ bool IsOnADisplayAskedFor() {
 // An OpenGL renderer needs an OpenGL window; made so from the start, SDL
 // need not replace the window when the renderer comes. Where OpenGL cannot
 // be had, or is not worth having (see drawing_path.h), the window is made
-// without it and shows its surface.
+// without it.
 WindowHandle CreateWindow() {
   // Resizable, the picture scaled to it; on a scaled desktop in the
   // screen's own pixels, not ones the compositor blurs.
@@ -72,47 +68,6 @@ void SetIcon(SDL_Window* window) {
     SDL_SetWindowIcon(window, surface);
     SDL_FreeSurface(surface);
   }
-}
-
-// Vsync is the clock only where it truly waits for a refresh of about 60 Hz.
-bool VsyncHoldsFrameRate(SDL_Renderer* renderer, SDL_Window* window) {
-  SDL_RendererInfo info{};
-  SDL_DisplayMode mode{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_GetWindowDisplayMode(window, &mode) != 0) {
-    return false;
-  }
-  const bool vsync =
-      (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-  return vsync && mode.refresh_rate >= kLowestVsyncHz && mode.refresh_rate <= kHighestVsyncHz;
-}
-
-// The OpenGL path: the picture as a streaming texture, scaled by the
-// renderer by the largest whole factor that fits, centred between black
-// bars, each of its pixels a square block of the window's, never blurred.
-// False leaves the window to its surface.
-bool StartOpenGl(HostSession& host) {
-  if ((SDL_GetWindowFlags(host.window.get()) & SDL_WINDOW_OPENGL) == 0) {
-    return false;
-  }
-  // A texture takes its filter when it is made.
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "nearest", SDL_HINT_OVERRIDE);
-  host.renderer.reset(SDL_CreateRenderer(host.window.get(), -1,
-                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!host.renderer) {
-    return false;
-  }
-  host.texture.reset(SDL_CreateTexture(host.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, kPictureWidthPx,
-                                       kPictureHeightPx));
-  if (!host.texture ||
-      SDL_RenderSetLogicalSize(host.renderer.get(), kPictureWidthPx, kPictureHeightPx) != 0 ||
-      SDL_RenderSetIntegerScale(host.renderer.get(), SDL_TRUE) != 0) {
-    host.texture.reset();
-    host.renderer.reset();
-    return false;
-  }
-  host.vsyncIsTheClock = VsyncHoldsFrameRate(host.renderer.get(), host.window.get());
-  return true;
 }
 
 host::Opened Start(const host::OpenOptions& options, HostSession& host) {
@@ -156,14 +111,8 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
   if (!options.windowed) {
     EnterFullScreen(host.window.get(), host.fullScreen);
   }
-  if (!StartOpenGl(host)) {
-    // The surface stays in plain memory unless told otherwise; an
-    // accelerated texture behind it would bring OpenGL back in. A hint the
-    // user set stays.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    host.x11 = X11Link::Of(host.window.get());
-    host.pump = PumpSchedule(host.x11 != nullptr);
-  }
+  host.path = StartDrawingPath(host.window.get());
+  host.pump = PumpSchedule(host.Link() != nullptr);
   if (!FindCanvas(host)) {
     ReportFailure("cannot draw in the window (" + SdlError() + ")");
     return host::Opened::Failed;

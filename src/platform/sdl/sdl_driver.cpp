@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_driver.h"
 
+#include <variant>
+
 #include "platform/sdl/host_state.h"
 
 namespace kit::sdl {
@@ -9,33 +11,41 @@ SDL_Window* Window() {
   return host ? host->window.get() : nullptr;
 }
 
+namespace {
+
+X11Link* Link() {
+  const auto& host = TheHost();
+  return host ? host->Link() : nullptr;
+}
+
+}  // namespace
+
 SDL_Renderer* Renderer() {
   const auto& host = TheHost();
-  return host ? host->renderer.get() : nullptr;
+  const auto* openGl = host ? std::get_if<OpenGlPath>(&host->path) : nullptr;
+  return openGl != nullptr ? openGl->renderer.get() : nullptr;
 }
 
 X11Pictures HowPicturesReachX11() {
-  const auto& host = TheHost();
-  if (!host || !host->x11 || host->renderer) {
+  const X11Link* link = Link();
+  if (link == nullptr) {
     return X11Pictures::NotThroughTheLink;
   }
-  if (host->x11->DrawsOnTheServer()) {
+  if (link->DrawsOnTheServer()) {
     return X11Pictures::DrawnOnTheServer;
   }
-  return host->x11->SharesMemory() ? X11Pictures::SharedMemory : X11Pictures::InTheRequests;
+  return link->SharesMemory() ? X11Pictures::SharedMemory : X11Pictures::InTheRequests;
 }
 
 void DetachSharedMemoryOnTheServer() {
-  const auto& host = TheHost();
-  if (host && host->x11) {
-    host->x11->DetachOnTheServer();
+  if (X11Link* link = Link()) {
+    link->DetachOnTheServer();
   }
 }
 
 void LoseTheDrawingOnTheServer() {
-  const auto& host = TheHost();
-  if (host && host->x11) {
-    host->x11->LoseTheDrawingOnTheServer();
+  if (X11Link* link = Link()) {
+    link->LoseTheDrawingOnTheServer();
   }
 }
 

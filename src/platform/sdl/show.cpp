@@ -1,5 +1,5 @@
-// Showing the picture: the SDL host's Canvas, MustShowWhole and Show (see
-// host_state.h for the ways). Only the damage of a frame is sent: on the
+// Showing the picture: the SDL host's Canvas, MustShowWhole and Show, on
+// each of the ways to show it (see drawing_path.h). Only the damage of a frame is sent: on the
 // surface path as the rectangles of the window it covers (on X11 by the
 // link, see x11_link.h, drawn by the server from the frame's list where it
 // can, else put as pixels; elsewhere by SDL), on the OpenGL path as the
@@ -9,6 +9,8 @@
 #include <array>
 #include <bit>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "platform/core/host.h"
 #include "platform/sdl/host_state.h"
@@ -39,27 +41,29 @@ void UsePictureBuffer(HostSession& host, const PixelLayout& layout) {
 
 // Only the damage goes up into the texture; the present is every frame's,
 // since it waits for the refresh that is the clock.
-bool ShowOnOpenGl(HostSession& host, std::span<const PixelRect> damage) {
+bool ShowOn(HostSession& host, OpenGlPath& openGl, std::span<const PixelRect> damage) {
   for (const PixelRect& rect : damage) {
     const SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     const std::uint32_t* from = host.pictureBuffer.data() +
                                 static_cast<std::size_t>(rect.top) * kPictureWidthPx + rect.left;
-    if (SDL_UpdateTexture(host.texture.get(), &area, from, kPictureWidthPx * kBytesPerPixel) != 0) {
+    if (SDL_UpdateTexture(openGl.texture.get(), &area, from, kPictureWidthPx * kBytesPerPixel) !=
+        0) {
       return false;
     }
   }
-  SDL_Renderer* renderer = host.renderer.get();
+  SDL_Renderer* renderer = openGl.renderer.get();
   return SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) == 0 && SDL_RenderClear(renderer) == 0 &&
-         SDL_RenderCopy(renderer, host.texture.get(), nullptr, nullptr) == 0 &&
+         SDL_RenderCopy(renderer, openGl.texture.get(), nullptr, nullptr) == 0 &&
          (SDL_RenderPresent(renderer), true);
 }
 
 // Rare: a display of fewer bits a pixel, off X11. SDL converts the scaled
 // picture, all of it.
-bool ConvertIntoSurface(HostSession& host, SDL_Surface& surface, const Placement& placement) {
-  host.scaledBuffer.resize(static_cast<std::size_t>(surface.w) * surface.h);
-  ScaleInto(host.canvas, host.scaledBuffer.data(), surface.w, surface.h, surface.w, placement);
-  return SDL_ConvertPixels(surface.w, surface.h, SDL_PIXELFORMAT_ARGB8888, host.scaledBuffer.data(),
+bool ConvertIntoSurface(const Picture& canvas, std::vector<std::uint32_t>& scaled,
+                        SDL_Surface& surface, const Placement& placement) {
+  scaled.resize(static_cast<std::size_t>(surface.w) * surface.h);
+  ScaleInto(canvas, scaled.data(), surface.w, surface.h, surface.w, placement);
+  return SDL_ConvertPixels(surface.w, surface.h, SDL_PIXELFORMAT_ARGB8888, scaled.data(),
                            surface.w * kBytesPerPixel, surface.format->format, surface.pixels,
                            surface.pitch) == 0;
 }
@@ -76,8 +80,8 @@ WindowPixels WindowPixelsOf(const HostSession& host, std::uint32_t* pixels, int 
 // pixels. A put the server refused ends the game where nothing else can
 // show the picture; a refused shared put or drawing request only costs
 // that frame: the next is shown whole as pixels, in plain requests.
-bool ShowThroughTheLink(HostSession& host, std::span<const PixelRect> damage) {
-  X11Link& link = *host.x11;
+bool ShowOn(HostSession& host, LinkPath& onTheLink, std::span<const PixelRect> damage) {
+  X11Link& link = *onTheLink.link;
   switch (link.TakeRefusal()) {
     case X11Link::Refusal::Nothing:
       break;
@@ -122,7 +126,7 @@ bool ShowThroughTheLink(HostSession& host, std::span<const PixelRect> damage) {
 
 // Off X11 SDL shows its window surface: only the damage is scaled into it,
 // and only the damage is sent to the display server.
-bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
+bool ShowOn(HostSession& host, SurfacePath& onTheSurface, std::span<const PixelRect> damage) {
   if (damage.empty()) {
     return true;
   }
@@ -130,14 +134,15 @@ bool ShowOnSurface(HostSession& host, std::span<const PixelRect> damage) {
   if (surface == nullptr) {
     return false;
   }
-  if (surface != host.surface || surface->pixels != host.surfacePixels) {
+  if (surface != onTheSurface.surface || surface->pixels != onTheSurface.pixels) {
     // SDL gave the window a new surface before the change of size reached
     // the events: this frame went into the one gone. The picture moves, and
     // the next frame is shown whole.
     return FindCanvas(host);
   }
   if (surface->format->BytesPerPixel != kBytesPerPixel) {
-    return ConvertIntoSurface(host, *surface, PlacementIn(surface->w, surface->h)) &&
+    return ConvertIntoSurface(host.canvas, onTheSurface.scaledBuffer, *surface,
+                              PlacementIn(surface->w, surface->h)) &&
            SDL_UpdateWindowSurface(host.window.get()) == 0;
   }
   const WindowDamage sent =
@@ -167,34 +172,33 @@ void DrawIn(HostSession& host, std::uint32_t* pixels, int width, int height, int
   }
 }
 
-}  // namespace
+bool FindCanvasOn(HostSession& host, const OpenGlPath&) {
+  if (host.pictureBuffer.empty()) {
+    UsePictureBuffer(host, kArgbWords);
+  }
+  return true;
+}
 
-bool FindCanvas(HostSession& host) {
-  host.sizeChanged = false;
-  host.showWhole = true;
-  if (host.renderer) {
-    if (host.pictureBuffer.empty()) {
-      UsePictureBuffer(host, kArgbWords);
-    }
-    return true;
+bool FindCanvasOn(HostSession& host, LinkPath& onTheLink) {
+  X11Link& link = *onTheLink.link;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(host.window.get(), &width, &height);
+  if (!link.MakeImage(width, height)) {
+    SDL_SetError("no memory for the window's %d x %d pixels", width, height);
+    return false;
   }
-  if (host.x11) {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSizeInPixels(host.window.get(), &width, &height);
-    if (!host.x11->MakeImage(width, height)) {
-      SDL_SetError("no memory for the window's %d x %d pixels", width, height);
-      return false;
-    }
-    DrawIn(host, host.x11->Pixels(), width, height, host.x11->PitchPx(), host.x11->Layout());
-    return true;
-  }
+  DrawIn(host, link.Pixels(), width, height, link.PitchPx(), link.Layout());
+  return true;
+}
+
+bool FindCanvasOn(HostSession& host, SurfacePath& onTheSurface) {
   SDL_Surface* surface = SDL_GetWindowSurface(host.window.get());
   if (surface == nullptr) {
     return false;
   }
-  host.surface = surface;
-  host.surfacePixels = surface->pixels;
+  onTheSurface.surface = surface;
+  onTheSurface.pixels = surface->pixels;
   std::optional<PixelLayout> layout = LayoutOf(*surface->format);
   if (SDL_MUSTLOCK(surface)) {
     layout.reset();
@@ -204,14 +208,22 @@ bool FindCanvas(HostSession& host) {
   return true;
 }
 
+}  // namespace
+
+bool FindCanvas(HostSession& host) {
+  host.sizeChanged = false;
+  host.showWhole = true;
+  return std::visit([&host](auto& path) { return FindCanvasOn(host, path); }, host.path);
+}
+
 }  // namespace kit::sdl
 
 namespace kit::host {
 
 Picture Canvas() {
   sdl::HostSession& host = *sdl::TheHost();
-  if (host.x11 && host.canvasIsWindow) {
-    host.x11->AwaitReads();  // the server may still be reading the last picture
+  if (sdl::X11Link* link = host.Link(); link != nullptr && host.canvasIsWindow) {
+    link->AwaitReads();  // the server may still be reading the last picture
   }
   return host.canvas;
 }
@@ -222,9 +234,8 @@ bool MustShowWhole() {
 
 bool Show(std::span<const PixelRect> damage) {
   sdl::HostSession& host = *sdl::TheHost();
-  const bool shown = host.renderer ? sdl::ShowOnOpenGl(host, damage)
-                     : host.x11    ? sdl::ShowThroughTheLink(host, damage)
-                                   : sdl::ShowOnSurface(host, damage);
+  const bool shown =
+      std::visit([&](auto& path) { return sdl::ShowOn(host, path, damage); }, host.path);
   if (!shown) {
     ReportFailure("cannot show the picture in the window (" + sdl::SdlError() + ")");
     return false;
@@ -233,7 +244,8 @@ bool Show(std::span<const PixelRect> damage) {
 }
 
 bool VsyncIsTheClock() {
-  return sdl::TheHost()->vsyncIsTheClock;
+  const auto* openGl = std::get_if<sdl::OpenGlPath>(&sdl::TheHost()->path);
+  return openGl != nullptr && openGl->vsyncIsTheClock;
 }
 
 }  // namespace kit::host
