@@ -1,9 +1,9 @@
 // Showing the picture: the SDL host's Canvas, MustShowWhole and Show, on
-// each of the ways to show it (see drawing_path.h). Only the damage of a frame is sent: on the
-// surface path as the rectangles of the window it covers (on X11 by the
-// link, see x11_link.h, drawn by the server from the frame's list where it
-// can, else put as pixels; elsewhere by SDL), on the OpenGL path as the
-// texture's rectangles it covers.
+// each way to show it (see drawing_path.h). Only the damage of a frame is
+// sent: through the link as the window's rectangles it covers, drawn by
+// the server from the frame's list where it can, else put as pixels (see
+// x11_link.h); on SDL's surface as the same rectangles, by SDL; on OpenGL
+// as the texture's rectangles it covers.
 #include <SDL.h>
 
 #include <array>
@@ -154,7 +154,7 @@ bool ShowOn(HostSession& host, SurfacePath& onTheSurface, std::span<const PixelR
   }
   std::array<SDL_Rect, kMaxDamageRects> rects{};
   int count = 0;
-  for (const PixelRect& out : sent.Rects()) {
+  for (const WindowRect& out : sent.Rects()) {
     rects[count++] = SDL_Rect{out.left, out.top, out.right - out.left, out.bottom - out.top};
   }
   return count == 0 || SDL_UpdateWindowSurfaceRects(host.window.get(), rects.data(), count) == 0;

@@ -78,7 +78,7 @@ XRenderColor RenderColor(unsigned int rgb) {
   return XRenderColor{channel(rgb >> 16), channel(rgb >> 8), channel(rgb), 0xFFFF};
 }
 
-XRectangle XRect(const PixelRect& rect) {
+XRectangle XRect(const WindowRect& rect) {
   return XRectangle{static_cast<short>(rect.left), static_cast<short>(rect.top),
                     static_cast<unsigned short>(rect.right - rect.left),
                     static_cast<unsigned short>(rect.bottom - rect.top)};
@@ -368,9 +368,9 @@ void X11Link::Connection::NoteRequests(unsigned long first, Kind kind) {
   }
 }
 
-void X11Link::Put(std::span<const PixelRect> rects) {
+void X11Link::Put(std::span<const WindowRect> rects) {
   Connection& c = *c_;
-  for (const PixelRect& rect : rects) {
+  for (const WindowRect& rect : rects) {
     const auto w = static_cast<unsigned>(rect.right - rect.left);
     const auto h = static_cast<unsigned>(rect.bottom - rect.top);
     const bool shared = SharesMemory() && static_cast<long>(w) * h >= kLeastSharedPutPx;
@@ -557,14 +557,14 @@ void X11Link::Draw(std::span<const DrawOp> ops, std::span<const PixelRect> damag
   if (whole) {
     // The bars: the window less the picture's place in it, which no call
     // of the list draws outside.
-    const PixelRect picture = ScaledRect(kWholePicture, width, height, at);
-    const PixelRect bars[] = {{0, 0, width, picture.top},
-                              {0, picture.bottom, width, height},
-                              {0, picture.top, picture.left, picture.bottom},
-                              {picture.right, picture.top, width, picture.bottom}};
+    const WindowRect picture = ScaledRect(kWholePicture, width, height, at);
+    const WindowRect bars[] = {{0, 0, width, picture.top},
+                               {0, picture.bottom, width, height},
+                               {0, picture.top, picture.left, picture.bottom},
+                               {picture.right, picture.top, width, picture.bottom}};
     std::array<XRectangle, 4> barRects{};
     int count = 0;
-    for (const PixelRect& bar : bars) {
+    for (const WindowRect& bar : bars) {
       if (!bar.Empty()) {
         barRects[count++] = XRect(bar);
       }

@@ -82,7 +82,7 @@ class X11Link {
   void AwaitReads();
 
   // Sends the image's rectangles to the window, without waiting.
-  void Put(std::span<const PixelRect> rects);
+  void Put(std::span<const WindowRect> rects);
 
   // Whether the server draws the frames from their lists: it offers RENDER
   // 0.10 or later for the window's visual and refused none of it yet.

@@ -30,7 +30,7 @@ BITMAPINFO TopDownDib(int widthPx, int heightPx) {
 // place in the window. The DIB handed over starts at the rectangle's top row
 // and holds just its rows, so that where GDI counts a top-down DIB's rows
 // from makes no difference.
-bool CopyToWindow(HDC dc, const std::uint32_t* pixels, int pitchPx, const PixelRect& rect) {
+bool CopyToWindow(HDC dc, const std::uint32_t* pixels, int pitchPx, const WindowRect& rect) {
   const int rows = rect.bottom - rect.top;
   const BITMAPINFO info = TopDownDib(pitchPx, rows);
   const std::uint32_t* top = pixels + static_cast<std::ptrdiff_t>(rect.top) * pitchPx;
@@ -60,7 +60,7 @@ bool Present(HostSession& host, std::span<const PixelRect> damage) {
       picture, damage,
       WindowPixels{pictureSized ? nullptr : host.scaledBuffer.data(), width, height, width});
   const std::uint32_t* pixels = pictureSized ? host.pictureBuffer.data() : host.scaledBuffer.data();
-  for (const PixelRect& rect : sent.Rects()) {
+  for (const WindowRect& rect : sent.Rects()) {
     if (!CopyToWindow(host.dc, pixels, width, rect)) {
       return false;
     }

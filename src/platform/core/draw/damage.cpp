@@ -52,7 +52,7 @@ WindowDamage ScaleDamage(const Picture& picture, std::span<const PixelRect> dama
     if (pixels != nullptr) {
       ScaleInto(picture, pixels, width, height, pitch, placement);
     }
-    sent.rects_[sent.count_++] = PixelRect{0, 0, width, height};
+    sent.rects_[sent.count_++] = WindowRect{0, 0, width, height};
     sent.whole_ = true;
     return sent;
   }
@@ -60,7 +60,7 @@ WindowDamage ScaleDamage(const Picture& picture, std::span<const PixelRect> dama
     if (pixels != nullptr) {
       ScaleRectInto(picture, rect, pixels, width, height, pitch, placement);
     }
-    const PixelRect out = ScaledRect(rect, width, height, placement);
+    const WindowRect out = ScaledRect(rect, width, height, placement);
     if (!out.Empty()) {
       sent.rects_[sent.count_++] = out;
     }

@@ -56,14 +56,14 @@ struct WindowPixels {
 // a host sends to it.
 class WindowDamage {
  public:
-  std::span<const PixelRect> Rects() const { return {rects_.data(), count_}; }
+  std::span<const WindowRect> Rects() const { return {rects_.data(), count_}; }
   // The whole window, bars and all: the damage was the whole picture.
   bool Whole() const { return whole_; }
 
  private:
   friend WindowDamage ScaleDamage(const Picture& picture, std::span<const PixelRect> damage,
                                   const WindowPixels& window);
-  std::array<PixelRect, Damage::kMaxRects> rects_{};
+  std::array<WindowRect, Damage::kMaxRects> rects_{};
   std::size_t count_ = 0;
   bool whole_ = false;
 };

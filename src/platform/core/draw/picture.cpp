@@ -30,11 +30,6 @@ void Fill(std::uint32_t* out, int count, std::uint32_t pixel) {
 
 }  // namespace
 
-PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                   std::min(a.bottom, b.bottom)};
-}
-
 void FillRect(const Picture& picture, const PixelRect& rect, std::uint32_t pixel) {
   const PixelRect cut = Intersection(rect, kWholePicture);
   if (cut.Empty()) {
@@ -75,7 +70,7 @@ Placement PlacementIn(int windowWidthPx, int windowHeightPx) {
 void ScaleInto(const Picture& picture, std::uint32_t* target, int widthPx, int heightPx,
                int pitchPx, const Placement& placement) {
   const std::uint32_t black = picture.layout.Pixel(0, 0, 0);
-  const PixelRect covered = ScaledRect(kWholePicture, widthPx, heightPx, placement);
+  const WindowRect covered = ScaledRect(kWholePicture, widthPx, heightPx, placement);
   // The bars: the rows above and below the picture, and beside it.
   for (int y = 0; y < heightPx; ++y) {
     std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * pitchPx;
@@ -89,16 +84,18 @@ void ScaleInto(const Picture& picture, std::uint32_t* target, int widthPx, int h
   ScaleRectInto(picture, kWholePicture, target, widthPx, heightPx, pitchPx, placement);
 }
 
-PixelRect ScaledRect(const PixelRect& rect, int widthPx, int heightPx, const Placement& placement) {
+WindowRect ScaledRect(const PixelRect& rect, int widthPx, int heightPx,
+                      const Placement& placement) {
   const int scale = placement.scale;
-  const PixelRect scaled{placement.left + rect.left * scale, placement.top + rect.top * scale,
-                         placement.left + rect.right * scale, placement.top + rect.bottom * scale};
-  return Intersection(scaled, PixelRect{0, 0, widthPx, heightPx});
+  const WindowRect scaled{placement.left + rect.left * scale, placement.top + rect.top * scale,
+                          placement.left + rect.right * scale, placement.top + rect.bottom * scale};
+  return Intersection(scaled, WindowRect{0, 0, widthPx, heightPx});
 }
 
 void ScaleRectInto(const Picture& picture, const PixelRect& rect, std::uint32_t* target,
                    int widthPx, int heightPx, int pitchPx, const Placement& placement) {
-  const PixelRect out = ScaledRect(Intersection(rect, kWholePicture), widthPx, heightPx, placement);
+  const WindowRect out =
+      ScaledRect(Intersection(rect, kWholePicture), widthPx, heightPx, placement);
   if (out.Empty()) {
     return;
   }

@@ -4,6 +4,7 @@
 // frame changed in it is its damage (damage.h).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,21 +47,32 @@ struct Picture {
   std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * pitchPx; }
 };
 
-// A rectangle of pixels, right and bottom exclusive.
-struct PixelRect {
+// A rectangle of pixels, right and bottom exclusive: of the picture
+// (PixelRect) or of a window it is shown in (WindowRect). The two are
+// types of their own, so that one is never taken for the other unscaled.
+template <typename Space>
+struct Rect {
   int left = 0;
   int top = 0;
   int right = 0;
   int bottom = 0;
 
   bool Empty() const { return right <= left || bottom <= top; }
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
+struct OfThePicture;
+struct OfAWindow;
+using PixelRect = Rect<OfThePicture>;
+using WindowRect = Rect<OfAWindow>;
 
 inline constexpr PixelRect kWholePicture{0, 0, kPictureWidthPx, kPictureHeightPx};
 
 // The pixels both rectangles hold; empty when they share none.
-PixelRect Intersection(const PixelRect& a, const PixelRect& b);
+template <typename Space>
+Rect<Space> Intersection(const Rect<Space>& a, const Rect<Space>& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
 
 // Fills the rectangle (cut to the picture) with the pixel.
 void FillRect(const Picture& picture, const PixelRect& rect, std::uint32_t pixel);
@@ -88,7 +100,7 @@ void ScaleInto(const Picture& picture, std::uint32_t* target, int widthPx, int h
 
 // Where a rectangle of the picture lands in a target of the given size at
 // the placement, cut to the target.
-PixelRect ScaledRect(const PixelRect& rect, int widthPx, int heightPx, const Placement& placement);
+WindowRect ScaledRect(const PixelRect& rect, int widthPx, int heightPx, const Placement& placement);
 
 // As ScaleInto, for one rectangle of the picture only: the target's pixels
 // outside ScaledRect(rect, ...) are left as they are.
