@@ -161,9 +161,9 @@ const std::set<std::string, std::less<>> kHosts{"sdl", "web", "win32"};
 // what the core offers entry points (driver.h, translation.h) and a host's
 // input (the scan codes, the pads).
 const std::set<std::string, std::less<>> kOfferedToHosts{
-    "core/host.h",        "core/driver.h",         "core/translation.h",     "core/draw/picture.h",
-    "core/draw/damage.h", "core/input/keyboard.h", "core/input/key_table.h", "core/input/pad.h",
-    "core/input/stick.h"};
+    "core/host.h",         "core/for_hosts.h",   "core/driver.h",         "core/translation.h",
+    "core/draw/picture.h", "core/draw/damage.h", "core/input/keyboard.h", "core/input/key_table.h",
+    "core/input/pad.h",    "core/input/stick.h"};
 
 // The file's folder under src/platform ("core/draw", "sdl"), or empty.
 std::string KitPartOf(const fs::path& path) {

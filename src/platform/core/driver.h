@@ -18,9 +18,9 @@
 namespace kit {
 
 // The process exit status the run has earned: 1 once a failure was reported
-// (ReportFailure in host.h: the kit could not start, or showing a frame
-// failed), else 0. Closing the
-// window and refusing a second instance are not failures.
+// (ReportFailure in for_hosts.h: the kit could not start, or showing a
+// frame failed), else 0. Closing the window and refusing a second instance
+// are not failures.
 int ExitStatus();
 
 // For programs that drive the real kit frame by frame (pictures, benchmarks).

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/core/draw/picture.h"
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/core/state.h"
 #include "platform/game_kit.h"

@@ -7,6 +7,33 @@
 // picture is drawn in and shows it, tells the time and sleeps, and says one
 // line when something fails. Each platform (platform/sdl, platform/web,
 // platform/win32) defines every function here; one is chosen at link time.
+// What the core offers hosts in turn is in for_hosts.h.
+//
+// One frame's way across, in the order the core calls:
+//
+// 1. ProcessMessage: PumpEvents, or WaitForEvents after a frame that stood
+//    still, and WaitForEvents again for as long as the window is inactive
+//    (Active), showing the last picture whole between them where
+//    MustShowWhole says so. Only WaitForEvents waits. The canvas may move
+//    here (the window took a new size).
+// 2. The game's drawing calls: only listed (drawing.h), nothing crosses,
+//    unless a call reads the picture (SaveBackBuffer): then Canvas, as in 3.
+// 3. ScreenFlip: MustShowWhole, then Canvas each time the core draws into
+//    it; Canvas may wait for the display to finish reading the last
+//    picture from that memory.
+// 4. Show, given the frame's damage. The host calls the core back here:
+//    ScaleDamage (damage.h) scales the damage into the window's pixels,
+//    and FrameShown hands on the frame's list. Show waits only where vsync
+//    is the clock, for the refresh. The canvas may move here too (the
+//    window's pixels were found gone), and the next MustShowWhole says so.
+// 5. Where the display refuses the picture only later, in an answer that
+//    comes after Show returned (the X server refusing shared memory or a
+//    drawing request), the next Show finds it and moves the canvas: that
+//    frame is lost, and the one after is shown whole. A failure Show sees
+//    itself is its false, and the run ends.
+// 6. SleepUntil the next frame's time; after a frame that stood still,
+//    nothing: the next ProcessMessage's WaitForEvents is the sleep. Where
+//    the kit paces nothing, LetWaitingWorkRun instead.
 //
 // Everything is called from the game's one thread, between Open and Close,
 // unless a comment says otherwise.
@@ -18,20 +45,10 @@
 #include <string_view>
 
 #include "platform/core/draw/damage.h"
-#include "platform/core/draw/drawing.h"
-#include "platform/core/draw/glyph_atlas.h"
 #include "platform/core/draw/picture.h"
 #include "platform/core/input/keyboard.h"
 
 namespace kit {
-
-// Says one line naming a failure, "minigame: " and the cause (with
-// host::Say), and remembers that the run failed: the process then exits
-// with 1.
-void ReportFailure(const std::string& cause);
-
-// The frames a second the kit keeps to.
-inline constexpr std::uint32_t kFramesPerSecond = 60;
 
 // The most a wait for events (WaitForEvents) sleeps where the host cannot
 // watch for all that may come: a pad plugged in, where the platform finds
@@ -46,12 +63,6 @@ inline constexpr int kInactiveWakeMs = 100;
 
 // The most rectangles of damage Show is given: more are merged into fewer.
 inline constexpr std::size_t kMaxDamageRects = Damage::kMaxRects;
-
-// The frame Show is showing, as the kit's list of its fills and glyphs
-// (drawing.h), for a host whose display can draw them itself: in order,
-// they make the picture, where the list is whole; where it is not, the
-// picture is only in the canvas. Asked within Show.
-FrameDrawing::Shown FrameShown();
 
 }  // namespace kit
 

@@ -6,6 +6,7 @@
 // the cause and what to install or do.
 #include <chrono>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/core/state.h"
 #include "platform/game_kit.h"

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/core/input/key_table.h"
 #include "platform/sdl/full_screen.h"

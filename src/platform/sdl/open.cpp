@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/sdl/drawing_path.h"
 #include "platform/sdl/full_screen.h"

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/sdl/host_state.h"
 

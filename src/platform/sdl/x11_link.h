@@ -50,6 +50,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 
 namespace kit::sdl {

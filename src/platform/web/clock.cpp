@@ -12,6 +12,7 @@
 // frame draws goes out with the next refresh.
 #include <algorithm>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/web/browser.h"
 #include "platform/web/host_state.h"

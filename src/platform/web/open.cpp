@@ -6,6 +6,7 @@
 // the page's, not the game's.
 #include <string_view>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/core/input/key_table.h"
 #include "platform/game_kit.h"

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/win32/host_state.h"
 

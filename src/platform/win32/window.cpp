@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/win32/host_state.h"
 
