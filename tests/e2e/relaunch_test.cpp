@@ -107,7 +107,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // once the game has closed the connection (anything else: it could not).
 pid_t ConnectAsAnotherUser(const LockScope& scope, uid_t uid) {
   const std::string ns = "/proc/" + std::to_string(scope.holder()) + "/ns/net";
-  const std::string name = kit::sdl::UserInstanceLockName();
+  const std::string name = kit::sdl::UsersOwn(MINIGAME_APP_ID);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path + 1, name.data(), name.size());

@@ -213,14 +213,15 @@ TEST(InstanceLockTest, AnUnreachableHolderIsNotTakenForAnotherUser) {
   }
 }
 
-TEST(InstanceLockTest, TheUsersLockNameDoesNotDependOnTheEnvironment) {
-  const std::string name = kit::sdl::UserInstanceLockName();
+TEST(InstanceLockTest, ALockNameMadeTheUsersHoldsTheUserAndNothingOfTheEnvironment) {
+  const std::string name = kit::sdl::UsersOwn("minigame");
   EXPECT_NE(name.find(std::to_string(geteuid())), std::string::npos) << name;
+  EXPECT_NE(kit::sdl::UsersOwn("minigame-test"), name);
   for (const char* variable : {"XDG_RUNTIME_DIR", "HOME", "XDG_CACHE_HOME"}) {
     setenv(variable, "/nonexistent", 1);
-    EXPECT_EQ(kit::sdl::UserInstanceLockName(), name) << variable;
+    EXPECT_EQ(kit::sdl::UsersOwn("minigame"), name) << variable;
     unsetenv(variable);
-    EXPECT_EQ(kit::sdl::UserInstanceLockName(), name) << variable;
+    EXPECT_EQ(kit::sdl::UsersOwn("minigame"), name) << variable;
   }
 }
 

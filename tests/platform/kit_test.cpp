@@ -147,7 +147,8 @@ TEST_F(KitTest, ClosingAnInactiveWindowEndsTheWait) {
 
 TEST_F(KitTest, ASecondInstanceIsRefusedWithoutFailingOrOpeningAWindow) {
   kit::sdl::InstanceLock first;
-  ASSERT_EQ(first.Acquire(LockName()), kit::sdl::InstanceLock::Result::Acquired);
+  ASSERT_EQ(first.Acquire(kit::sdl::UsersOwn(LockName())),
+            kit::sdl::InstanceLock::Result::Acquired);
   EXPECT_EQ(DxLib_Init(), -1);
   EXPECT_EQ(kit::sdl::Window(), nullptr);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);

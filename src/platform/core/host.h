@@ -71,8 +71,10 @@ namespace kit::host {
 // --- Start and stop --------------------------------------------------------
 
 struct OpenOptions {
-  bool windowed = true;          // false: full screen from the start
-  std::string instanceLockName;  // the one-instance lock; empty for the user's own
+  bool windowed = true;  // false: full screen from the start
+  // The one-instance lock's name, never empty: the user's own games' lock,
+  // or one a tool or a test chose for its own.
+  std::string instanceLockName;
 };
 
 enum class Opened {

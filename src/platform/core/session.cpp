@@ -14,6 +14,10 @@
 namespace kit {
 namespace {
 
+// The one-instance lock of the user's own games, on every platform: the
+// application's id.
+constexpr const char* kUsersOwnLock = MINIGAME_APP_ID;
+
 unsigned ClockSeed() {
   const auto epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
@@ -60,7 +64,8 @@ int DxLib_Init() {
   const kit::Config& config = state.config;
   const kit::host::OpenOptions options{
       .windowed = config.windowed && !config.startInFullScreen,
-      .instanceLockName = config.instanceLockName,
+      .instanceLockName =
+          config.instanceLockName.empty() ? kit::kUsersOwnLock : config.instanceLockName,
   };
   if (kit::host::Open(options) != kit::host::Opened::Yes) {
     return -1;  // a second instance is not a failure of this one; the host said why otherwise

@@ -99,8 +99,8 @@ Holder AskHolder(const AbstractAddress& address) {
 
 }  // namespace
 
-std::string UserInstanceLockName() {
-  return std::string(MINIGAME_APP_ID) + ".instance." + std::to_string(geteuid());
+std::string UsersOwn(const std::string& lockName) {
+  return lockName + ".instance." + std::to_string(geteuid());
 }
 
 InstanceLock::~InstanceLock() {

@@ -5,9 +5,11 @@
 
 namespace kit::sdl {
 
-// The lock's name for this user: the same whatever the environment says, so
-// that one user never gets two games.
-std::string UserInstanceLockName();
+// The lock's name made this user's. The names of Linux's abstract sockets
+// are the whole machine's: the user's id goes into it, and nothing else
+// does, so that one user never gets two games whatever the environment
+// says.
+std::string UsersOwn(const std::string& lockName);
 
 // Holds the lock while it lives. On Linux the lock is a Unix socket bound to
 // a name in the abstract namespace: it needs no file that could be missing,

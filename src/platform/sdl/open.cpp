@@ -72,9 +72,7 @@ void SetIcon(SDL_Window* window) {
 }
 
 host::Opened Start(const host::OpenOptions& options, HostSession& host) {
-  const std::string lockName =
-      options.instanceLockName.empty() ? UserInstanceLockName() : options.instanceLockName;
-  switch (host.lock.Acquire(lockName)) {
+  switch (host.lock.Acquire(UsersOwn(options.instanceLockName))) {
     case InstanceLock::Result::Acquired:
       break;
     case InstanceLock::Result::HeldElsewhere:

@@ -16,10 +16,6 @@
 namespace kit::web {
 namespace {
 
-// Web locks are the page's origin's own: the name is the application's id,
-// as on the other platforms.
-constexpr std::string_view kUserInstanceLockName = MINIGAME_APP_ID;
-
 // The keys the game reads, whose browser action (scrolling) is prevented.
 constexpr int kGameKeys[] = {kScanEscape, kScanReturn, kScanUp, kScanLeft, kScanRight, kScanDown};
 
@@ -53,10 +49,8 @@ Opened Open(const OpenOptions& options) {
       browser::AddKey(row.webCode, row.directInput, web::IsGameKey(row.directInput));
     }
   }
-  const std::string_view lockName = options.instanceLockName.empty()
-                                        ? web::kUserInstanceLockName
-                                        : std::string_view(options.instanceLockName);
-  if (!browser::TakeInstanceLock(lockName)) {
+  // Web locks are the page's origin's own: the name needs nothing more.
+  if (!browser::TakeInstanceLock(options.instanceLockName)) {
     Say("already running in another tab");
     return Opened::AlreadyRunning;
   }

@@ -91,8 +91,7 @@ bool CreateGameWindow(HostSession& host, HINSTANCE instance, bool windowed) {
 }
 
 host::Opened Start(const host::OpenOptions& options, HostSession& host) {
-  const std::string lockName =
-      options.instanceLockName.empty() ? MINIGAME_APP_ID : options.instanceLockName;
+  const std::string& lockName = options.instanceLockName;
   switch (host.lock.Acquire(lockName)) {
     case InstanceLock::Result::Acquired:
       break;
