@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,33 @@ TEST(Picture, FillRectIsCutToThePicture) {
   EXPECT_EQ(filled, 2 * 3 + 10 * 10);
   EXPECT_EQ(pixels[2 * kit::kPictureWidthPx + 1], 7u);
   EXPECT_EQ(pixels[479 * kit::kPictureWidthPx + 639], 7u);
+}
+
+// A host's pixels are taken as they come only where each colour is one
+// whole byte of the word; anything else is drawn in a buffer of the kit's.
+TEST(Picture, ALayoutIsFoundFromMasksOfOneWholeByteEach) {
+  struct Case {
+    std::uint64_t red, green, blue;
+    std::optional<kit::PixelLayout> layout;
+  };
+  const Case cases[] = {
+      {0xFF0000, 0xFF00, 0xFF, kit::PixelLayout{16, 8, 0, 0}},
+      {0xFF, 0xFF00, 0xFF0000, kit::PixelLayout{0, 8, 16, 0}},
+      {0xFF000000, 0xFF0000, 0xFF00, kit::PixelLayout{24, 16, 8, 0}},
+      {0xF800, 0x7E0, 0x1F, std::nullopt},         // 5-6-5
+      {0x0FF0, 0xFF0000, 0xFF, std::nullopt},      // a byte's width, not at a byte
+      {0xF0F0, 0xFF0000, 0xFF, std::nullopt},      // eight bits, not one byte
+      {0xFF00000000, 0xFF00, 0xFF, std::nullopt},  // beyond the 32-bit word
+      {0, 0xFF00, 0xFF, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<kit::PixelLayout> found = kit::LayoutOfMasks(c.red, c.green, c.blue, 0);
+    ASSERT_EQ(found.has_value(), c.layout.has_value()) << std::hex << c.red;
+    if (found) {
+      EXPECT_EQ(found->Pixel(1, 2, 3), c.layout->Pixel(1, 2, 3)) << std::hex << c.red;
+    }
+  }
+  EXPECT_EQ(kit::LayoutOfMasks(0xFF0000, 0xFF00, 0xFF, 0xFF000000)->Pixel(0, 0, 0), 0xFF000000u);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <bit>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -23,15 +22,10 @@ constexpr int kBytesPerPixel = 4;
 
 // The layout of a surface with four bytes a pixel, one byte a channel.
 std::optional<PixelLayout> LayoutOf(const SDL_PixelFormat& format) {
-  const auto byteAligned = [](Uint32 mask) {
-    return std::popcount(mask) == 8 && std::countr_zero(mask) % 8 == 0;
-  };
-  if (format.BytesPerPixel != kBytesPerPixel || !byteAligned(format.Rmask) ||
-      !byteAligned(format.Gmask) || !byteAligned(format.Bmask)) {
+  if (format.BytesPerPixel != kBytesPerPixel) {
     return std::nullopt;
   }
-  return PixelLayout{std::countr_zero(format.Rmask), std::countr_zero(format.Gmask),
-                     std::countr_zero(format.Bmask), format.Amask};
+  return LayoutOfMasks(format.Rmask, format.Gmask, format.Bmask, format.Amask);
 }
 
 void UsePictureBuffer(HostSession& host, const PixelLayout& layout) {

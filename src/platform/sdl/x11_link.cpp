@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -35,23 +34,9 @@ constexpr long kLeastSharedPutPx = 16 * 1024;
 // frame, which is kept.
 constexpr std::size_t kMostUnanswered = 64;
 
-// A colour's byte in a pixel: its shift, where the mask is one whole byte.
-std::optional<int> ByteShift(unsigned long mask) {
-  if (std::popcount(mask) != 8 || std::countr_zero(mask) % 8 != 0) {
-    return std::nullopt;
-  }
-  return std::countr_zero(mask);
-}
-
+// The fourth byte means nothing to a window of depth 24.
 std::optional<PixelLayout> LayoutOf(const Visual& visual) {
-  const auto red = ByteShift(visual.red_mask);
-  const auto green = ByteShift(visual.green_mask);
-  const auto blue = ByteShift(visual.blue_mask);
-  if (!red || !green || !blue) {
-    return std::nullopt;
-  }
-  // The fourth byte means nothing to a window of depth 24.
-  return PixelLayout{*red, *green, *blue, 0};
+  return LayoutOfMasks(visual.red_mask, visual.green_mask, visual.blue_mask, 0);
 }
 
 constexpr int kMachineByteOrder = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;

@@ -1,6 +1,7 @@
 #include "platform/core/draw/picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/core/draw/glyph_atlas.h"
@@ -29,6 +30,24 @@ void Fill(std::uint32_t* out, int count, std::uint32_t pixel) {
 }
 
 }  // namespace
+
+std::optional<PixelLayout> LayoutOfMasks(std::uint64_t red, std::uint64_t green, std::uint64_t blue,
+                                         std::uint32_t opaque) {
+  const auto shift = [](std::uint64_t mask) -> std::optional<int> {
+    const int low = mask != 0 ? std::countr_zero(mask) : 0;
+    if (low % 8 != 0 || low > 24 || mask >> low != 0xFF) {
+      return std::nullopt;
+    }
+    return low;
+  };
+  const std::optional<int> r = shift(red);
+  const std::optional<int> g = shift(green);
+  const std::optional<int> b = shift(blue);
+  if (!r || !g || !b) {
+    return std::nullopt;
+  }
+  return PixelLayout{*r, *g, *b, opaque};
+}
 
 void FillRect(const Picture& picture, const PixelRect& rect, std::uint32_t pixel) {
   const PixelRect cut = Intersection(rect, kWholePicture);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/game_kit.h"
 
@@ -31,6 +32,11 @@ struct PixelLayout {
            std::uint32_t{blue} << blueShift | opaque;
   }
 };
+
+// The layout of 32-bit pixels whose colours lie under the masks: none
+// unless each mask is one whole byte of the word.
+std::optional<PixelLayout> LayoutOfMasks(std::uint64_t red, std::uint64_t green, std::uint64_t blue,
+                                         std::uint32_t opaque);
 
 // The canvas's byte order (red, green, blue, alpha) read as little-endian
 // words, as the browser's ImageData and a Windows DIB's BGRA are.
