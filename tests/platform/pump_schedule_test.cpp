@@ -54,7 +54,6 @@ TEST(PumpScheduleTest, AFrameLeavesThePumpOutOnlyWhenNothingCanHaveComeForIt) {
        true,
        [](PumpSchedule& s) {
          s.SleptQuietly();
-         s.NeedsThePump({.sdlEvents = true});
          s.Pumped(true);
          s.SleptQuietly();
        },
@@ -74,6 +73,7 @@ TEST(PumpScheduleTest, ThePumpRunsPeriodicallyEvenWhenNothingComes) {
   for (int frame = 1; frame <= kMostFramesWithoutPump; ++frame) {
     schedule.SleptQuietly();
     ASSERT_FALSE(schedule.NeedsThePump({})) << "frame " << frame;
+    schedule.LeftOut();
   }
   schedule.SleptQuietly();
   EXPECT_TRUE(schedule.NeedsThePump({}));
@@ -88,6 +88,8 @@ TEST(PumpScheduleTest, AQuietSleepCountsForTheNextFrameOnly) {
   PumpSchedule schedule = Settled();
   schedule.SleptQuietly();
   EXPECT_FALSE(schedule.NeedsThePump({}));
+  EXPECT_FALSE(schedule.NeedsThePump({}));  // asking changes nothing
+  schedule.LeftOut();
   EXPECT_TRUE(schedule.NeedsThePump({}));
 }
 

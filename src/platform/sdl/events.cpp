@@ -143,6 +143,7 @@ namespace kit::host {
 bool PumpEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
   if (!sdl::NeedsThePump(host)) {
+    host.pump.LeftOut();
     return !host.closed;
   }
   bool found = sdl::AnswerLaunches(host);

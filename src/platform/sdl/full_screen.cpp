@@ -36,6 +36,20 @@ std::vector<unsigned long> Property(const Xlib& x, Display* display, Window wind
   return values;
 }
 
+// The window's X display and the Xlib that speaks to it; none off X11.
+struct XDisplay {
+  const Xlib& x;
+  Display* display;
+};
+std::optional<XDisplay> XDisplayOf(SDL_Window* window) {
+  Display* display = X11DisplayOf(window);
+  const Xlib* x = LoadedXlib();
+  if (display == nullptr || x == nullptr) {
+    return std::nullopt;
+  }
+  return XDisplay{*x, display};
+}
+
 int IgnoreFailedRequest(Display*, XErrorEvent*) {
   return 0;
 }
@@ -67,9 +81,8 @@ bool WindowManagerAnswers(const Xlib& x, Display* display) {
 
 // Asked each time: a window manager may start or stop while the game runs.
 bool CanOnlyTheKitCover(SDL_Window* window) {
-  Display* display = X11DisplayOf(window);
-  const Xlib* x = LoadedXlib();
-  return display != nullptr && x != nullptr && !WindowManagerAnswers(*x, display);
+  const std::optional<XDisplay> on = XDisplayOf(window);
+  return on && !WindowManagerAnswers(on->x, on->display);
 }
 
 // Monitors are RandR 1.5's.
@@ -93,11 +106,12 @@ int Overlap(const SDL_Rect& a, const SDL_Rect& b) {
 // one it knows, so its display bounds may be those of a size gone. Without
 // RandR, or while no monitor is lit, the whole screen.
 std::optional<SDL_Rect> ScreenNow(SDL_Window* window) {
-  Display* display = X11DisplayOf(window);
-  const Xlib* x = LoadedXlib();
-  if (display == nullptr || x == nullptr) {
+  const std::optional<XDisplay> on = XDisplayOf(window);
+  if (!on) {
     return std::nullopt;
   }
+  const Xlib& x = on->x;
+  Display* display = on->display;
   SDL_Rect at{};
   SDL_GetWindowPosition(window, &at.x, &at.y);
   SDL_GetWindowSize(window, &at.w, &at.h);
@@ -106,7 +120,7 @@ std::optional<SDL_Rect> ScreenNow(SDL_Window* window) {
   int bestOverlap = -1;
   int count = 0;
   XRRMonitorInfo* monitors =
-      ServerHasMonitors(*x, display) ? x->randrGetMonitors(display, root, True, &count) : nullptr;
+      ServerHasMonitors(x, display) ? x.randrGetMonitors(display, root, True, &count) : nullptr;
   for (int i = 0; i < count; ++i) {
     const SDL_Rect monitor{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
     // The primary monitor where the window lies on none.
@@ -117,7 +131,7 @@ std::optional<SDL_Rect> ScreenNow(SDL_Window* window) {
     }
   }
   if (monitors != nullptr) {
-    x->randrFreeMonitors(monitors);
+    x.randrFreeMonitors(monitors);
   }
   if (best) {
     return best;
@@ -129,7 +143,7 @@ std::optional<SDL_Rect> ScreenNow(SDL_Window* window) {
   unsigned height = 0;
   unsigned border = 0;
   unsigned depth = 0;
-  if (x->getGeometry(display, root, &rootOfRoot, &left, &top, &width, &height, &border, &depth) ==
+  if (x.getGeometry(display, root, &rootOfRoot, &left, &top, &width, &height, &border, &depth) ==
       0) {
     return std::nullopt;
   }
@@ -140,17 +154,16 @@ std::optional<SDL_Rect> ScreenNow(SDL_Window* window) {
 // of size come to SDL's connection too, and SDL hands on what it reads from
 // the X server (RandR's notices among it) as SDL_SYSWMEVENT.
 void WatchTheScreen(SDL_Window* window) {
-  Display* display = X11DisplayOf(window);
-  const Xlib* x = LoadedXlib();
-  if (display == nullptr || x == nullptr) {
+  const std::optional<XDisplay> on = XDisplayOf(window);
+  if (!on) {
     return;
   }
-  const Window root = DefaultRootWindow(display);
+  const Window root = DefaultRootWindow(on->display);
   XWindowAttributes attributes{};
-  if (x->getWindowAttributes(display, root, &attributes) != 0 &&
+  if (on->x.getWindowAttributes(on->display, root, &attributes) != 0 &&
       (attributes.your_event_mask & StructureNotifyMask) == 0) {
     // SDL's own choice of the root's events stays.
-    x->selectInput(display, root, attributes.your_event_mask | StructureNotifyMask);
+    on->x.selectInput(on->display, root, attributes.your_event_mask | StructureNotifyMask);
   }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }

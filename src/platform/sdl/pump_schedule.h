@@ -35,22 +35,23 @@ class PumpSchedule {
   // for events while inactive): the next frame pumps.
   void MustPump() { mustPump_ = true; }
 
-  // Whether this frame needs the pump; asked once a frame, and then told
-  // what the pump found, if it ran.
-  bool NeedsThePump(const Queued& queued) {
-    const bool quiet = watches_ && sleptQuietly_;
+  // Whether this frame needs the pump. Asked once a frame, which is then
+  // told either that it left the pump out or what the pump found.
+  bool NeedsThePump(const Queued& queued) const {
+    return !(watches_ && sleptQuietly_) || mustPump_ ||
+           framesWithoutPump_ >= kMostFramesWithoutPump || queued.sdlEvents || queued.xlibEvents ||
+           queued.padsPlugged;
+  }
+  // The frame left the pump out. The sleep's news counted for it alone.
+  void LeftOut() {
     sleptQuietly_ = false;
-    const bool needed = !quiet || mustPump_ || framesWithoutPump_ >= kMostFramesWithoutPump ||
-                        queued.sdlEvents || queued.xlibEvents || queued.padsPlugged;
-    if (!needed) {
-      ++framesWithoutPump_;
-    }
-    return needed;
+    ++framesWithoutPump_;
   }
   // The pump ran. What it handled may have asked the server things, whose
   // answers read the connection: a pump that found events is followed by
   // another.
   void Pumped(bool foundEvents) {
+    sleptQuietly_ = false;
     framesWithoutPump_ = 0;
     mustPump_ = foundEvents;
   }

@@ -112,9 +112,8 @@ bool ShowOn(HostSession& host, LinkPath& onTheLink, std::span<const PixelRect> d
     link.Draw(frame.ops, damage);
     return true;
   }
-  link.AwaitReads();
   link.Put(ScaleDamage(host.canvas, damage,
-                       WindowPixelsOf(host, link.Pixels(), width, height, link.PitchPx()))
+                       WindowPixelsOf(host, link.PixelsToWrite(), width, height, link.PitchPx()))
                .Rects());
   return true;
 }
@@ -183,7 +182,7 @@ bool FindCanvasOn(HostSession& host, LinkPath& onTheLink) {
     SDL_SetError("no memory for the window's %d x %d pixels", width, height);
     return false;
   }
-  DrawIn(host, link.Pixels(), width, height, link.PitchPx(), link.Layout());
+  DrawIn(host, link.PixelsToWrite(), width, height, link.PitchPx(), link.Layout());
   return true;
 }
 
@@ -218,7 +217,8 @@ namespace kit::host {
 Picture Canvas() {
   sdl::HostSession& host = *sdl::TheHost();
   if (sdl::X11Link* link = host.Link(); link != nullptr && host.canvasIsWindow) {
-    link->AwaitReads();  // the server may still be reading the last picture
+    // The canvas is the link's image, which the server may still be reading.
+    host.canvas.pixels = link->PixelsToWrite();
   }
   return host.canvas;
 }

@@ -215,10 +215,6 @@ X11Link::X11Link(std::unique_ptr<Connection> connection, const PixelLayout& layo
 
 X11Link::~X11Link() = default;
 
-std::uint32_t* X11Link::Pixels() const {
-  return reinterpret_cast<std::uint32_t*>(c_->image->data);
-}
-
 int X11Link::PitchPx() const {
   return c_->image->bytes_per_line / 4;
 }
@@ -326,12 +322,13 @@ bool X11Link::MakeImage(int width, int height) {
   return true;
 }
 
-void X11Link::AwaitReads() {
+std::uint32_t* X11Link::PixelsToWrite() {
   Connection& c = *c_;
   if (c.lastSharedPut != 0 && LastKnownRequestProcessed(c.display) < c.lastSharedPut) {
     c.x.sync(c.display, False);
   }
   c.lastSharedPut = 0;
+  return reinterpret_cast<std::uint32_t*>(c.image->data);
 }
 
 void X11Link::Connection::NoteRequests(unsigned long first, Kind kind) {

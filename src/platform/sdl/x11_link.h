@@ -30,8 +30,8 @@
 //
 // Sending pixels. A put is written without waiting for the server: a plain one
 // carries its pixels, so the image may be drawn in again at once; a shared
-// one is read by the server later, so the image is written again only after
-// AwaitReads. A put the server refuses is noted by its serial (see xlib.h):
+// one is read by the server later, so the image is written again only
+// through PixelsToWrite. A put the server refuses is noted by its serial (see xlib.h):
 // a refused shared put drops the shared memory for good, and the picture is
 // shown whole again through the plain path; a refused drawing request
 // ends drawing on the server for good, and the picture goes as pixels.
@@ -70,17 +70,15 @@ class X11Link {
   // memory (unless it refused it before). False when no memory could be
   // had for it.
   bool MakeImage(int width, int height);
-  std::uint32_t* Pixels() const;
+  // The image's pixels, to be written: once the server has read every
+  // shared put sent so far from them, at once where it is known to have,
+  // else after a round trip.
+  std::uint32_t* PixelsToWrite();
   int PitchPx() const;
   int Width() const;
   int Height() const;
   const PixelLayout& Layout() const { return layout_; }
   bool SharesMemory() const;
-
-  // Returns once the server has read every shared put sent so far, so that
-  // the image may be written: at once where it is known to have, else after
-  // a round trip.
-  void AwaitReads();
 
   // Sends the image's rectangles to the window, without waiting.
   void Put(std::span<const WindowRect> rects);
