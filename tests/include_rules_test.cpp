@@ -157,13 +157,14 @@ std::string Judge(const fs::path& file, std::string_view line) {
 const fs::path kKitDir = kSourceDir / "platform";
 const std::set<std::string, std::less<>> kCoreParts{"core", "core/draw", "core/input", "core/pace"};
 const std::set<std::string, std::less<>> kHosts{"sdl", "web", "win32"};
-// The core's headers a host may include: host.h, what it includes, and
-// what the core offers entry points (driver.h, translation.h) and a host's
-// input (the scan codes, the pads).
+// The core's headers a host may include: host.h, what it includes, what
+// the core offers hosts (for_hosts.h, host_session.h) and entry points
+// (driver.h, translation.h), and a host's input (the scan codes, the pads).
 const std::set<std::string, std::less<>> kOfferedToHosts{
-    "core/host.h",         "core/for_hosts.h",   "core/driver.h",         "core/translation.h",
-    "core/draw/picture.h", "core/draw/damage.h", "core/input/keyboard.h", "core/input/key_table.h",
-    "core/input/pad.h",    "core/input/stick.h"};
+    "core/host.h",        "core/host_session.h",   "core/for_hosts.h",
+    "core/driver.h",      "core/translation.h",    "core/draw/picture.h",
+    "core/draw/damage.h", "core/input/keyboard.h", "core/input/key_table.h",
+    "core/input/pad.h",   "core/input/stick.h"};
 
 // The file's folder under src/platform ("core/draw", "sdl"), or empty.
 std::string KitPartOf(const fs::path& path) {

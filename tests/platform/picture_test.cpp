@@ -91,7 +91,7 @@ TEST(Picture, ALayoutIsFoundFromMasksOfOneWholeByteEach) {
       {0xFF000000, 0xFF0000, 0xFF00, kit::PixelLayout{24, 16, 8, 0}},
       {0xF800, 0x7E0, 0x1F, std::nullopt},         // 5-6-5
       {0x0FF0, 0xFF0000, 0xFF, std::nullopt},      // a byte's width, not at a byte
-      {0xF0F0, 0xFF0000, 0xFF, std::nullopt},      // eight bits, not one byte
+      {0x0F0F, 0xFF0000, 0xFF, std::nullopt},      // eight bits, not one byte
       {0xFF00000000, 0xFF00, 0xFF, std::nullopt},  // beyond the 32-bit word
       {0, 0xFF00, 0xFF, std::nullopt},
   };

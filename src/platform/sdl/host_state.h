@@ -74,8 +74,7 @@ struct HostSession {
   }
 };
 
-// The open session; empty before Open and after Close. Never destroyed at
-// exit (a display that is gone must not be torn down through).
+// The open session (see host_session.h).
 std::optional<HostSession>& TheHost();
 
 // Looks up where the picture is drawn, after the window opened or changed

@@ -14,6 +14,7 @@
 
 #include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
+#include "platform/core/host_session.h"
 #include "platform/sdl/drawing_path.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/host_state.h"
@@ -125,8 +126,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
 }  // namespace
 
 std::optional<HostSession>& TheHost() {
-  static auto* const host = new std::optional<HostSession>;  // never destroyed
-  return *host;
+  return TheSession<HostSession>();
 }
 
 std::string SdlError() {
@@ -138,13 +138,8 @@ std::string SdlError() {
 namespace kit::host {
 
 Opened Open(const OpenOptions& options) {
-  std::optional<sdl::HostSession>& host = sdl::TheHost();
-  host.emplace();
-  const Opened opened = sdl::Start(options, *host);
-  if (opened != Opened::Yes) {
-    host.reset();
-  }
-  return opened;
+  return OpenSession<sdl::HostSession>(
+      [&options](sdl::HostSession& host) { return sdl::Start(options, host); });
 }
 
 void Close() {

@@ -101,7 +101,7 @@ struct HostSession {
   std::optional<WindowedPlacement> fullScreenFrom;  // set while full screen
 };
 
-// The open session; empty before Open and after Close.
+// The open session (see host_session.h).
 std::optional<HostSession>& TheHost();
 
 // The window's messages (events.cpp).

@@ -11,6 +11,7 @@
 
 #include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
+#include "platform/core/host_session.h"
 #include "platform/win32/host_state.h"
 
 namespace kit::win32 {
@@ -123,8 +124,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
 }  // namespace
 
 std::optional<HostSession>& TheHost() {
-  static auto* const host = new std::optional<HostSession>;  // never destroyed
-  return *host;
+  return TheSession<HostSession>();
 }
 
 }  // namespace kit::win32
@@ -132,13 +132,8 @@ std::optional<HostSession>& TheHost() {
 namespace kit::host {
 
 Opened Open(const OpenOptions& options) {
-  std::optional<win32::HostSession>& host = win32::TheHost();
-  host.emplace();
-  const Opened opened = win32::Start(options, *host);
-  if (opened != Opened::Yes) {
-    host.reset();
-  }
-  return opened;
+  return OpenSession<win32::HostSession>(
+      [&options](win32::HostSession& host) { return win32::Start(options, host); });
 }
 
 // The window goes first, while the session is whole: destroying it sends
