@@ -111,7 +111,11 @@ bool Write(const std::string& path, const std::vector<Language>& languages) {
   for (std::size_t i = 0; i < languages.size(); ++i) {
     out << "    {\"" << languages[i].code << "\", kTexts" << i << "},\n";
   }
-  out << "};\n\n}  // namespace\n\n"
+  out << "};\n\n";
+  for (std::size_t i = 0; i < languages.size(); ++i) {
+    out << "static_assert(SortedByOriginal(kTexts" << i << "));\n";
+  }
+  out << "\n}  // namespace\n\n"
       << "std::span<const Translation> Translations() {\n  return kTranslations;\n}\n\n"
       << "}  // namespace kit\n";
   return static_cast<bool>(out.flush());

@@ -19,6 +19,7 @@
 // this.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,18 @@ struct Translation {
   std::string_view code;                  // the po file's name: "en" for po/en.po
   std::span<const TranslatedText> texts;  // sorted by original, byte by byte
 };
+
+// Whether the texts are in the order their look-up needs: by original,
+// byte by byte, each once. Every table the build writes is checked by it as
+// it compiles.
+constexpr bool SortedByOriginal(std::span<const TranslatedText> texts) {
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    if (!(texts[i - 1].original < texts[i].original)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Every language the build has a table for, ordered by code. Defined by the
 // source the translations tool writes.
