@@ -118,6 +118,33 @@ class FrameDrawing {
     kDrawnUnlisted,
   };
 
+  // How a frame ends, by where its calls went and what the canvas holds
+  // (see Finish). Each but kNothingDrawn has a step that draws what is
+  // left to draw and says the damage.
+  enum class Ending {
+    // Drawn as they came, and shown whole. A canvas that moved under the
+    // frame gets it again from its list, where the list holds it all.
+    kDrawnAsItCame,
+    // Listed, and no call came: the canvas still holds what was shown.
+    kNothingDrawn,
+    // Listed, not beginning with a clear of the whole picture: drawn over
+    // the last frame, and only what it draws changes.
+    kDrawnOver,
+    // Listed, and to be shown whole (damage is not tracked, or the canvas
+    // moved), or over a canvas that does not hold the last frame whole:
+    // drawn whole.
+    kDrawnWhole,
+    // Listed, beginning with a clear, over the last frame drawn whole:
+    // only where the two lists differ is drawn again and shown.
+    kDifferences,
+  };
+
+  Ending EndingOf(const FinishAs& how) const;
+  void ShowDrawnAsItCame(bool canvasMoved);
+  void DrawOver();
+  void DrawWhole();
+  void DrawDifferences();
+
   void Add(const DrawOp& op);
   // Draws the list so far into the canvas, from which on the calls are
   // drawn as they come.
