@@ -5,7 +5,6 @@
 
 #include "platform/core/draw/glyph_atlas.h"
 #include "platform/core/draw/text_rules.h"
-#include "platform/core/draw/utf8.h"
 
 namespace kit {
 namespace {
@@ -103,21 +102,11 @@ void FrameDrawing::Fill(const PixelRect& rect, unsigned int color) {
   }
 }
 
-void FrameDrawing::Text(int sizePx, int x, int y, std::string_view utf8, unsigned int color) {
-  int pen = x;
-  while (!utf8.empty()) {
-    const AtlasGlyph* glyph = FindGlyph(sizePx, PopCodePoint(utf8));
-    if (glyph == nullptr) {
-      continue;  // not in the atlas: no ink, no room
-    }
-    const int inkLeft = pen + glyph->offsetX;
-    const int inkTop = y + glyph->offsetY;
-    const PixelRect area = Intersection(
-        PixelRect{inkLeft, inkTop, inkLeft + glyph->width, inkTop + glyph->height}, kWholePicture);
-    if (!area.Empty()) {
-      Add(DrawOp{glyph, area, inkLeft, inkTop, color & kColorMask});
-    }
-    pen += glyph->advance;
+void FrameDrawing::Glyph(const AtlasGlyph& glyph, int inkLeft, int inkTop, unsigned int color) {
+  const PixelRect area = Intersection(
+      PixelRect{inkLeft, inkTop, inkLeft + glyph.width, inkTop + glyph.height}, kWholePicture);
+  if (!area.Empty()) {
+    Add(DrawOp{&glyph, area, inkLeft, inkTop, color & kColorMask});
   }
 }
 

@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <functional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/draw/damage.h"
@@ -66,9 +65,12 @@ class FrameDrawing {
   // then, so that a frame waits for it no earlier than it must.
   explicit FrameDrawing(std::function<Picture()> canvas);
 
-  // ClearDrawScreen's and DrawString's parts of the frame.
+  // ClearDrawScreen's and DrawString's parts of the frame: a fill, and one
+  // glyph of the atlas with its ink's top-left corner at the place given,
+  // each cut to the picture. The glyph is kept by its address, which the
+  // atlas's keep while the program runs.
   void Fill(const PixelRect& rect, unsigned int color);
-  void Text(int sizePx, int x, int y, std::string_view utf8, unsigned int color);
+  void Glyph(const AtlasGlyph& glyph, int inkLeft, int inkTop, unsigned int color);
 
   // Ends the frame: draws it into the canvas and says what changed since
   // the last frame shown.
