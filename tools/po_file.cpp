@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace po {
 namespace {
@@ -15,14 +16,32 @@ constexpr struct {
 } kEscapes[] = {{'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'"', '"'},   {'\\', '\\'}, {'a', '\a'},
                 {'b', '\b'}, {'f', '\f'}, {'v', '\v'}, {'\'', '\''}, {'?', '?'}};
 
-// The quoted string that is the rest of the line, unescaped into out.
+// The keywords a line may begin with, each followed by a blank or the end
+// of the line (see StartsWith), and the beginnings of lines of what the
+// game does not use.
+constexpr std::string_view kMsgid = "msgid";
+constexpr std::string_view kMsgstr = "msgstr";
+constexpr std::string_view kMsgctxt = "msgctxt";
+constexpr std::string_view kMsgidPlural = "msgid_plural";
+constexpr std::string_view kMsgstrIndexed = "msgstr[";
+// The comments the parse reads: an obsolete entry, and flags.
+constexpr std::string_view kObsolete = "#~";
+constexpr std::string_view kFlags = "#,";
+constexpr std::string_view kFuzzy = "fuzzy";
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kBlanks) + 1 - first);
+}
+
+// The quoted string that is the rest of the line, unescaped onto out.
 bool Unquote(std::string_view rest, std::string& out, std::string& why) {
-  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) {
-    rest.remove_prefix(1);
-  }
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) {
-    rest.remove_suffix(1);
-  }
+  rest = Trimmed(rest);
   if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"') {
     why = "a string in double quotes was expected";
     return false;
@@ -61,110 +80,181 @@ bool StartsWith(std::string_view line, std::string_view word) {
          (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
 }
 
-}  // namespace
+// A parse, line by line: the catalogue so far, the entry being read and
+// how far. Each kind of line has its method; one that refuses its line
+// says false, once Fail has said why.
+class Parser {
+ public:
+  explicit Parser(std::string* error) : error_(error) {}
 
-std::optional<Catalog> Parse(std::string_view text, std::string* error) {
-  Catalog catalog;
-  Entry entry;
-  bool fuzzyNext = false;
-  bool haveHeader = false;
-  std::string* open = nullptr;  // the string a continuation line goes on
-  enum class Seen { Nothing, Msgid, Msgstr } seen = Seen::Nothing;
-  const auto fail = [&](int line, const std::string& why) -> std::optional<Catalog> {
-    if (error != nullptr) {
-      *error = std::to_string(line) + ": " + why;
-    }
-    return std::nullopt;
-  };
-  // An entry is done once its msgstr is, at the next msgid or the end.
-  const auto finish = [&]() {
-    if (entry.msgid.empty()) {
-      catalog.header = entry.msgstr;
-      haveHeader = true;
-    } else {
-      catalog.entries.push_back(entry);
-    }
-    entry = Entry{};
-    seen = Seen::Nothing;
-    open = nullptr;
-  };
-  int number = 0;
+  std::optional<Catalog> Parse(std::string_view text);
+
+ private:
+  enum class Seen { kNothing, kMsgid, kMsgstr };
+
+  bool Line(std::string_view line);
+  void Comment(std::string_view line);
+  bool Msgid(std::string_view rest);
+  bool Msgstr(std::string_view rest);
+  bool Continuation(std::string_view line);
+  bool End();
+  bool Append(std::string_view quoted, std::string& to);
+  void FinishEntry();
+  bool Fail(int line, const std::string& why);
+
+  std::string* error_;
+  int number_ = 0;  // of the line being read, from 1
+  Catalog catalog_;
+  bool haveHeader_ = false;
+  Entry entry_;                  // being read
+  Seen seen_ = Seen::kNothing;   // of it
+  std::string* open_ = nullptr;  // the string a continuation line goes on
+  bool fuzzyNext_ = false;       // the next msgid's entry is marked fuzzy
+};
+
+std::optional<Catalog> Parser::Parse(std::string_view text) {
   while (!text.empty()) {
-    ++number;
+    ++number_;
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    std::string why;
-    if (line.find_first_not_of(" \t") == std::string_view::npos) {
-      open = nullptr;
-      continue;
-    }
-    if (line.front() == '#') {
-      if (line.substr(0, 2) == "#~") {
-        continue;  // an obsolete entry, kept by the editor for reuse
-      }
-      if (line.substr(0, 2) == "#," && line.find("fuzzy") != std::string_view::npos) {
-        fuzzyNext = true;
-      }
-      if (seen == Seen::Msgstr) {
-        finish();
-      }
-      open = nullptr;
-      continue;
-    }
-    if (StartsWith(line, "msgid")) {
-      if (seen == Seen::Msgstr) {
-        finish();
-      } else if (seen == Seen::Msgid) {
-        return fail(number, "a msgid without a msgstr before it");
-      }
-      entry.line = number;
-      entry.fuzzy = fuzzyNext;
-      fuzzyNext = false;
-      if (!Unquote(line.substr(5), entry.msgid, why)) {
-        return fail(number, why);
-      }
-      if (entry.msgid.empty() && haveHeader) {
-        return fail(number, "a second header (an empty msgid)");
-      }
-      seen = Seen::Msgid;
-      open = &entry.msgid;
-    } else if (StartsWith(line, "msgstr")) {
-      if (seen != Seen::Msgid) {
-        return fail(number, "a msgstr without a msgid");
-      }
-      if (!Unquote(line.substr(6), entry.msgstr, why)) {
-        return fail(number, why);
-      }
-      seen = Seen::Msgstr;
-      open = &entry.msgstr;
-    } else if (line.front() == '"') {
-      if (open == nullptr) {
-        return fail(number, "a string that goes on no msgid or msgstr");
-      }
-      if (!Unquote(line, *open, why)) {
-        return fail(number, why);
-      }
-    } else if (StartsWith(line, "msgctxt") || line.substr(0, 12) == "msgid_plural" ||
-               line.substr(0, 7) == "msgstr[") {
-      return fail(number, "contexts and plural forms are not used by the game");
-    } else {
-      return fail(number, "not a line of a PO file");
+    if (!Line(line)) {
+      return std::nullopt;
     }
   }
-  if (seen == Seen::Msgid) {
-    return fail(number, "the last msgid has no msgstr");
+  if (!End()) {
+    return std::nullopt;
   }
-  if (seen == Seen::Msgstr) {
-    finish();
+  return std::move(catalog_);
+}
+
+bool Parser::Line(std::string_view line) {
+  if (Trimmed(line).empty()) {
+    open_ = nullptr;
+    return true;
   }
-  if (!haveHeader) {
-    return fail(1, "no header (the entry of the empty msgid)");
+  if (line.front() == '#') {
+    Comment(line);
+    return true;
   }
-  return catalog;
+  if (StartsWith(line, kMsgid)) {
+    return Msgid(line.substr(kMsgid.size()));
+  }
+  if (StartsWith(line, kMsgstr)) {
+    return Msgstr(line.substr(kMsgstr.size()));
+  }
+  if (line.front() == '"') {
+    return Continuation(line);
+  }
+  if (StartsWith(line, kMsgctxt) || line.starts_with(kMsgidPlural) ||
+      line.starts_with(kMsgstrIndexed)) {
+    return Fail(number_, "contexts and plural forms are not used by the game");
+  }
+  return Fail(number_, "not a line of a PO file");
+}
+
+void Parser::Comment(std::string_view line) {
+  if (line.starts_with(kObsolete)) {
+    return;  // an obsolete entry, kept by the editor for reuse
+  }
+  if (line.starts_with(kFlags) && line.find(kFuzzy) != std::string_view::npos) {
+    fuzzyNext_ = true;
+  }
+  if (seen_ == Seen::kMsgstr) {
+    FinishEntry();
+  }
+  open_ = nullptr;
+}
+
+bool Parser::Msgid(std::string_view rest) {
+  if (seen_ == Seen::kMsgstr) {
+    FinishEntry();
+  } else if (seen_ == Seen::kMsgid) {
+    return Fail(number_, "a msgid without a msgstr before it");
+  }
+  entry_.line = number_;
+  entry_.fuzzy = fuzzyNext_;
+  fuzzyNext_ = false;
+  if (!Append(rest, entry_.msgid)) {
+    return false;
+  }
+  if (entry_.msgid.empty() && haveHeader_) {
+    return Fail(number_, "a second header (an empty msgid)");
+  }
+  seen_ = Seen::kMsgid;
+  open_ = &entry_.msgid;
+  return true;
+}
+
+bool Parser::Msgstr(std::string_view rest) {
+  if (seen_ != Seen::kMsgid) {
+    return Fail(number_, "a msgstr without a msgid");
+  }
+  if (!Append(rest, entry_.msgstr)) {
+    return false;
+  }
+  seen_ = Seen::kMsgstr;
+  open_ = &entry_.msgstr;
+  return true;
+}
+
+bool Parser::Continuation(std::string_view line) {
+  if (open_ == nullptr) {
+    return Fail(number_, "a string that goes on no msgid or msgstr");
+  }
+  return Append(line, *open_);
+}
+
+bool Parser::End() {
+  if (seen_ == Seen::kMsgid) {
+    return Fail(number_, "the last msgid has no msgstr");
+  }
+  if (seen_ == Seen::kMsgstr) {
+    FinishEntry();
+  }
+  if (!haveHeader_) {
+    return Fail(1, "no header (the entry of the empty msgid)");
+  }
+  return true;
+}
+
+// The quoted string unescaped onto the end of to.
+bool Parser::Append(std::string_view quoted, std::string& to) {
+  std::string why;
+  if (!Unquote(quoted, to, why)) {
+    return Fail(number_, why);
+  }
+  return true;
+}
+
+// An entry is done once its msgstr is, at the next comment or msgid, or
+// at the end.
+void Parser::FinishEntry() {
+  if (entry_.msgid.empty()) {
+    catalog_.header = entry_.msgstr;
+    haveHeader_ = true;
+  } else {
+    catalog_.entries.push_back(std::move(entry_));
+  }
+  entry_ = Entry{};
+  seen_ = Seen::kNothing;
+  open_ = nullptr;
+}
+
+bool Parser::Fail(int line, const std::string& why) {
+  if (error_ != nullptr) {
+    *error_ = std::to_string(line) + ": " + why;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Catalog> Parse(std::string_view text, std::string* error) {
+  return Parser(error).Parse(text);
 }
 
 std::string HeaderField(const Catalog& catalog, std::string_view name) {
@@ -175,14 +265,7 @@ std::string HeaderField(const Catalog& catalog, std::string_view name) {
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     if (line.size() > name.size() && line.substr(0, name.size()) == name &&
         line[name.size()] == ':') {
-      std::string_view value = line.substr(name.size() + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
-        value.remove_prefix(1);
-      }
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
-        value.remove_suffix(1);
-      }
-      return std::string(value);
+      return std::string(Trimmed(line.substr(name.size() + 1)));
     }
   }
   return {};

@@ -2,14 +2,41 @@
 //
 // Called from the screens' draw steps, any number of times a frame. The
 // game's text, or its format, is first looked up in the chosen language
-// (translation.h), then drawn from the glyph atlas into the frame's drawing
-// (see drawing.h): nothing is rasterised or allocated.
+// (translation.h), then laid out here from the glyph atlas, glyph by glyph
+// into the frame's drawing (see drawing.h): nothing is rasterised or
+// allocated.
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
+#include "platform/core/draw/drawing.h"
+#include "platform/core/draw/glyph_atlas.h"
 #include "platform/core/draw/text_rules.h"
+#include "platform/core/draw/utf8.h"
 #include "platform/core/state.h"
 #include "platform/game_kit.h"
+
+namespace {
+
+// Lays the text out as SDL_ttf lays out a line without kerning: each
+// character's glyph at the pen, which starts at x and moves on by the
+// glyph's advance, its ink placed by the glyph's offsets from the pen and
+// from y, the top of the text's cell. A character the atlas has no glyph
+// for has no ink and takes no room.
+void DrawLine(kit::FrameDrawing& drawing, int sizePx, int x, int y, std::string_view utf8,
+              unsigned int color) {
+  int pen = x;
+  while (!utf8.empty()) {
+    const kit::AtlasGlyph* glyph = kit::FindGlyph(sizePx, kit::PopCodePoint(utf8));
+    if (glyph == nullptr) {
+      continue;
+    }
+    drawing.Glyph(*glyph, pen + glyph->offsetX, y + glyph->offsetY, color);
+    pen += glyph->advance;
+  }
+}
+
+}  // namespace
 
 int SetFontSize(int pixelSize) {
   kit::Session* session = kit::Current();
@@ -29,8 +56,8 @@ int DrawString(int x, int y, const char* text, unsigned int color, unsigned int)
   if (session == nullptr || text == nullptr) {
     return -1;
   }
-  session->drawing.Text(session->fontSizePx, x, y,
-                        kit::Translated(kit::TheState().config.language, text), color);
+  DrawLine(session->drawing, session->fontSizePx, x, y,
+           kit::Translated(kit::TheState().config.language, text), color);
   return 0;
 }
 
@@ -50,6 +77,6 @@ int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) 
   if (length < 0) {
     return -1;
   }
-  session->drawing.Text(session->fontSizePx, x, y, text, color);
+  DrawLine(session->drawing, session->fontSizePx, x, y, text, color);
   return 0;
 }

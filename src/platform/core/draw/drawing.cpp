@@ -5,7 +5,6 @@
 
 #include "platform/core/draw/glyph_atlas.h"
 #include "platform/core/draw/text_rules.h"
-#include "platform/core/draw/utf8.h"
 
 namespace kit {
 namespace {
@@ -103,21 +102,11 @@ void FrameDrawing::Fill(const PixelRect& rect, unsigned int color) {
   }
 }
 
-void FrameDrawing::Text(int sizePx, int x, int y, std::string_view utf8, unsigned int color) {
-  int pen = x;
-  while (!utf8.empty()) {
-    const AtlasGlyph* glyph = FindGlyph(sizePx, PopCodePoint(utf8));
-    if (glyph == nullptr) {
-      continue;  // not in the atlas: no ink, no room
-    }
-    const int inkLeft = pen + glyph->offsetX;
-    const int inkTop = y + glyph->offsetY;
-    const PixelRect area = Intersection(
-        PixelRect{inkLeft, inkTop, inkLeft + glyph->width, inkTop + glyph->height}, kWholePicture);
-    if (!area.Empty()) {
-      Add(DrawOp{glyph, area, inkLeft, inkTop, color & kColorMask});
-    }
-    pen += glyph->advance;
+void FrameDrawing::Glyph(const AtlasGlyph& glyph, int inkLeft, int inkTop, unsigned int color) {
+  const PixelRect area = Intersection(
+      PixelRect{inkLeft, inkTop, inkLeft + glyph.width, inkTop + glyph.height}, kWholePicture);
+  if (!area.Empty()) {
+    Add(DrawOp{&glyph, area, inkLeft, inkTop, color & kColorMask});
   }
 }
 
@@ -159,47 +148,79 @@ Picture FrameDrawing::DrawInSoFar() {
 
 const Damage& FrameDrawing::Finish(const FinishAs& how) {
   damage_.Clear();
-  const bool tracking = how.trackDamage && !how.showWhole;
-  switch (stage_) {
-    case Stage::kDrawnAndListed:
-      if (how.showWhole) {
-        DrawIn(canvas_(), drawing_, kWholePicture);  // the canvas moved under the frame
-      }
-      damage_.AddWholePicture();
+  const Ending ending = EndingOf(how);
+  switch (ending) {
+    case Ending::kDrawnAsItCame:
+      ShowDrawnAsItCame(how.showWhole);
       break;
-    case Stage::kDrawnUnlisted:
-      damage_.AddWholePicture();
+    case Ending::kNothingDrawn:
+      break;  // the canvas still holds the last frame: no damage
+    case Ending::kDrawnOver:
+      DrawOver();
       break;
-    case Stage::kListed:
-    case Stage::kListedOverShown:
-      if (tracking && drawing_.empty()) {
-        return damage_;  // nothing drawn: the canvas still holds the last frame
-      }
-      if (tracking && !StartsWithClear(drawing_)) {
-        // Drawn over the last frame: only what it draws changes.
-        DrawIn(canvas_(), drawing_, kWholePicture);
-        for (const DrawOp& op : drawing_) {
-          damage_.Add(op.area);
-        }
-      } else if (!tracking || stage_ == Stage::kListed) {
-        DrawIn(canvas_(), drawing_, kWholePicture);
-        damage_.AddWholePicture();
-      } else {
-        AddDifferences(shown_, drawing_, damage_);
-        if (!damage_.Rects().empty()) {
-          const Picture canvas = canvas_();
-          for (const PixelRect& rect : damage_.Rects()) {
-            DrawIn(canvas, drawing_, rect);
-          }
-        }
-      }
+    case Ending::kDrawnWhole:
+      DrawWhole();
+      break;
+    case Ending::kDifferences:
+      DrawDifferences();
       break;
   }
-  stage_ = stage_ != Stage::kDrawnUnlisted && StartsWithClear(drawing_) ? Stage::kListedOverShown
-                                                                        : Stage::kListed;
-  std::swap(shown_, drawing_);
+  // This frame becomes the last one shown, and the next is listed over it.
+  // A frame that drew nothing leaves the last one shown, its list and what
+  // the canvas holds of it as they were.
+  if (ending != Ending::kNothingDrawn) {
+    stage_ = stage_ != Stage::kDrawnUnlisted && StartsWithClear(drawing_) ? Stage::kListedOverShown
+                                                                          : Stage::kListed;
+    std::swap(shown_, drawing_);
+  }
   drawing_.clear();
   return damage_;
+}
+
+FrameDrawing::Ending FrameDrawing::EndingOf(const FinishAs& how) const {
+  if (stage_ == Stage::kDrawnAndListed || stage_ == Stage::kDrawnUnlisted) {
+    return Ending::kDrawnAsItCame;
+  }
+  const bool tracking = how.trackDamage && !how.showWhole;
+  if (!tracking) {
+    return Ending::kDrawnWhole;
+  }
+  if (drawing_.empty()) {
+    return Ending::kNothingDrawn;
+  }
+  if (!StartsWithClear(drawing_)) {
+    return Ending::kDrawnOver;
+  }
+  return stage_ == Stage::kListedOverShown ? Ending::kDifferences : Ending::kDrawnWhole;
+}
+
+void FrameDrawing::ShowDrawnAsItCame(bool canvasMoved) {
+  if (canvasMoved && stage_ == Stage::kDrawnAndListed) {
+    DrawIn(canvas_(), drawing_, kWholePicture);
+  }
+  damage_.AddWholePicture();
+}
+
+void FrameDrawing::DrawOver() {
+  DrawIn(canvas_(), drawing_, kWholePicture);
+  for (const DrawOp& op : drawing_) {
+    damage_.Add(op.area);
+  }
+}
+
+void FrameDrawing::DrawWhole() {
+  DrawIn(canvas_(), drawing_, kWholePicture);
+  damage_.AddWholePicture();
+}
+
+void FrameDrawing::DrawDifferences() {
+  AddDifferences(shown_, drawing_, damage_);
+  if (!damage_.Rects().empty()) {
+    const Picture canvas = canvas_();
+    for (const PixelRect& rect : damage_.Rects()) {
+      DrawIn(canvas, drawing_, rect);
+    }
+  }
 }
 
 void FrameDrawing::RedrawShown() {

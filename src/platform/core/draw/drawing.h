@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <functional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/draw/damage.h"
@@ -66,9 +65,12 @@ class FrameDrawing {
   // then, so that a frame waits for it no earlier than it must.
   explicit FrameDrawing(std::function<Picture()> canvas);
 
-  // ClearDrawScreen's and DrawString's parts of the frame.
+  // ClearDrawScreen's and DrawString's parts of the frame: a fill, and one
+  // glyph of the atlas with its ink's top-left corner at the place given,
+  // each cut to the picture. The glyph is kept by its address, which the
+  // atlas's keep while the program runs.
   void Fill(const PixelRect& rect, unsigned int color);
-  void Text(int sizePx, int x, int y, std::string_view utf8, unsigned int color);
+  void Glyph(const AtlasGlyph& glyph, int inkLeft, int inkTop, unsigned int color);
 
   // Ends the frame: draws it into the canvas and says what changed since
   // the last frame shown.
@@ -117,6 +119,33 @@ class FrameDrawing {
     // full, or a caller drew in the canvas itself).
     kDrawnUnlisted,
   };
+
+  // How a frame ends, by where its calls went and what the canvas holds
+  // (see Finish). Each but kNothingDrawn has a step that draws what is
+  // left to draw and says the damage.
+  enum class Ending {
+    // Drawn as they came, and shown whole. A canvas that moved under the
+    // frame gets it again from its list, where the list holds it all.
+    kDrawnAsItCame,
+    // Listed, and no call came: the canvas still holds what was shown.
+    kNothingDrawn,
+    // Listed, not beginning with a clear of the whole picture: drawn over
+    // the last frame, and only what it draws changes.
+    kDrawnOver,
+    // Listed, and to be shown whole (damage is not tracked, or the canvas
+    // moved), or over a canvas that does not hold the last frame whole:
+    // drawn whole.
+    kDrawnWhole,
+    // Listed, beginning with a clear, over the last frame drawn whole:
+    // only where the two lists differ is drawn again and shown.
+    kDifferences,
+  };
+
+  Ending EndingOf(const FinishAs& how) const;
+  void ShowDrawnAsItCame(bool canvasMoved);
+  void DrawOver();
+  void DrawWhole();
+  void DrawDifferences();
 
   void Add(const DrawOp& op);
   // Draws the list so far into the canvas, from which on the calls are
