@@ -317,4 +317,15 @@ bool Process::WaitUntilIdle(std::chrono::milliseconds limit) {
   return false;
 }
 
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= end) {
+      return false;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 }  // namespace e2e

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -103,5 +104,9 @@ class PrivateDirectory {
  private:
   std::string path_;
 };
+
+// Looks whether done holds, every millisecond, until it does (true) or the
+// limit passes (false).
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 }  // namespace e2e

@@ -36,7 +36,6 @@ constexpr auto kStartLimit = 10s;
 // How long a later launch may take to end, and anything it asked for to
 // show on the screen.
 constexpr auto kEndLimit = 5s;
-constexpr auto kPollInterval = 1ms;
 
 // A second connection to the server that sees what a window manager would:
 // the requests clients send to the root window. It also makes the window
@@ -90,17 +89,6 @@ class Observer {
   Display* display_;
   Atom activeWindow_ = 0;
 };
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() >= end) {
-      return false;
-    }
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return true;
-}
 
 // Connects to the game's lock as another user would, from the lock scope:
 // a child process that takes the user's id, connects, and then exits with 0

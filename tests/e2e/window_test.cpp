@@ -241,11 +241,8 @@ TEST_F(RealWindow, AStillScreenSleepsUntilAKeyWakesItAndShowsTheKeyWithinTwoFram
     EXPECT_LE(WakeUps(game_->pid()) - before, kMostWakeUpsASecond * kWatched / 1s);
     auto later = StartGame(MINIGAME_BINARY, x_, scope_, runtime_);
     EXPECT_EQ(later->WaitFor(kEndLimit), std::optional<int>(0)) << later->Stderr();
-    const auto until = Clock::now() + kEndLimit;
-    while (!StackedAbove(x_.display(), window, cover) && Clock::now() < until) {
-      std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(StackedAbove(x_.display(), window, cover)) << "the window stayed under the cover";
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(x_.display(), window, cover); }, kEndLimit))
+        << "the window stayed under the cover";
   });
   EXPECT_TRUE(game_->Running());
 }
