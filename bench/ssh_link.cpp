@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   try {
-    LockScope scope;
+    NetworkScope scope;
     XServer x;
     PrivateDirectory dir;
     const std::string runtime = dir.path() + "/runtime";

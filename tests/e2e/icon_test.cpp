@@ -58,7 +58,7 @@ std::vector<Icon> ReadIcons(Display* display, Window window) {
 }
 
 TEST(WindowIcon, TheWindowShowsTheGamesIconAtTheSizeBuiltIn) {
-  LockScope scope;
+  NetworkScope scope;
   XServer x;
   const std::string runtime = MakePrivateDirectory();
   auto game = StartGame(MINIGAME_BINARY, x, scope, runtime);

@@ -32,7 +32,7 @@ std::string ExpectedVersion() {
 TEST(InstalledGame, OpensItsWindowUnderItsAppIdPlaysAndClosesWithStatusZero) {
   const std::string binary = BinaryUnderTest();
   ASSERT_TRUE(std::ifstream(binary).good()) << binary;
-  LockScope scope;
+  NetworkScope scope;
   XServer x;
   const std::string runtime = MakePrivateDirectory();
   auto game = StartGame(binary, x, scope, runtime);

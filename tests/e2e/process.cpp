@@ -97,7 +97,7 @@ bool UnshareNetwork() {
 
 }  // namespace
 
-LockScope::LockScope() {
+NetworkScope::NetworkScope() {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
@@ -123,17 +123,17 @@ LockScope::LockScope() {
   if (!made) {
     kill(holder_, SIGKILL);
     waitpid(holder_, nullptr, 0);
-    throw std::runtime_error(std::string("cannot make a network namespace for the games' locks: ") +
+    throw std::runtime_error(std::string("cannot make a network namespace for the test: ") +
                              std::strerror(errno));
   }
 }
 
-LockScope::~LockScope() {
+NetworkScope::~NetworkScope() {
   kill(holder_, SIGKILL);
   waitpid(holder_, nullptr, 0);
 }
 
-int LockScope::FreeLoopbackPort() const {
+int NetworkScope::FreeLoopbackPort() const {
   int answer[2];
   if (pipe2(answer, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
@@ -209,7 +209,7 @@ Process::Process(const Launch& launch) : stderrPath_(TempPath("minigame-e2e-stde
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (launch.scope != nullptr && !JoinScope(launch.scope->holder())) {
-      std::perror("joining the lock scope");
+      std::perror("joining the network scope");
       _exit(126);
     }
     for (const auto& [name, value] : launch.env) {

@@ -14,18 +14,17 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-// A namespace of instance locks of the test's own. The game allows one
-// instance per user, whatever its environment says, through a name in the
-// abstract socket namespace, which belongs to the network namespace: games
-// started in one scope see each other's lock, and no other game on the
-// machine (another test run of the same user's) does. Each game still
-// reaches its X server through the server's socket file.
-class LockScope {
+// A network namespace of the test's own, for the games and servers it
+// starts: a server there listens on a loopback no other test reaches. Each
+// game still reaches its X server through the server's socket file. (Games
+// started together see each other's instance lock through the runtime
+// directory they are given, not through the scope.)
+class NetworkScope {
  public:
-  LockScope();
-  ~LockScope();
-  LockScope(const LockScope&) = delete;
-  LockScope& operator=(const LockScope&) = delete;
+  NetworkScope();
+  ~NetworkScope();
+  NetworkScope(const NetworkScope&) = delete;
+  NetworkScope& operator=(const NetworkScope&) = delete;
 
   // A process living in the scope, whose namespaces a new process joins.
   pid_t holder() const { return holder_; }
@@ -51,8 +50,8 @@ struct Launch {
   // does; the others are /dev/null for input and output and a file for
   // standard error.
   std::vector<int> closedStreams{};
-  // The lock scope it runs in, or none for the test's own.
-  const LockScope* scope = nullptr;
+  // The network scope it runs in, or none for the test's own.
+  const NetworkScope* scope = nullptr;
 };
 
 // A started process, with its standard error kept in a file. It is killed if

@@ -1,7 +1,8 @@
 // The game launched again and again while it runs, as a player clicking its
 // menu entry does: every later launch ends at once with status 0, the first
-// plays on and brings its window to the front, and a connection to its lock
-// from another user changes nothing.
+// plays on and brings its window to the front, another user cannot even
+// connect to its lock, and a launch on another display is told where the
+// game is instead.
 // GoogleTest before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 // clang-format off
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -90,28 +92,24 @@ class Observer {
   Atom activeWindow_ = 0;
 };
 
-// Connects to the game's lock as another user would, from the lock scope:
-// a child process that takes the user's id, connects, and then exits with 0
-// once the game has closed the connection (anything else: it could not).
-pid_t ConnectAsAnotherUser(const LockScope& scope, uid_t uid) {
-  const std::string ns = "/proc/" + std::to_string(scope.holder()) + "/ns/net";
-  const std::string name = kit::sdl::UsersOwn(MINIGAME_APP_ID);
+// Connects to the game's lock as another user would: a child process that
+// takes the user's id and tries. Exits with 0 if the connection was refused
+// for want of permission, as it must be (anything else: it was not).
+pid_t ConnectAsAnotherUser(const std::string& runtimeDir, uid_t uid) {
+  const std::string path = runtimeDir + "/" + MINIGAME_APP_ID;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  std::memcpy(address.sun_path, path.data(), path.size());
   const pid_t child = fork();
   if (child == 0) {
-    const int fd = open(ns.c_str(), O_RDONLY);
-    if (fd < 0 || setns(fd, CLONE_NEWNET) != 0 || setgid(uid) != 0 || setuid(uid) != 0) {
+    if (setgid(uid) != 0 || setuid(uid) != 0) {
       _exit(2);
     }
     const int connection = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (connect(connection, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
       _exit(3);
     }
-    char byte = 0;
-    _exit(read(connection, &byte, 1) == 0 ? 0 : 4);
+    _exit(errno == EACCES ? 0 : 4);
   }
   return child;
 }
@@ -166,7 +164,7 @@ class Relaunch : public ::testing::Test {
     EXPECT_EQ(launch.Stderr(), "") << context;
   }
 
-  LockScope scope_;
+  NetworkScope scope_;
   XServer x_;
   PrivateDirectory runtime_;  // the games' XDG_RUNTIME_DIR, removed once they have ended
   std::unique_ptr<Process> game_;
@@ -206,10 +204,11 @@ TEST_F(Relaunch, FiftyLaunchesAndMoreEndAtOnceWithStatusZeroWhileTheFirstPlaysOn
 
 // A launch of this user's brings the window back if it was minimised, and
 // to the front with the focus (through the window manager, where there is
-// one); another user's connection is closed and changes nothing.
-TEST_F(Relaunch, ALaunchBringsTheWindowToTheFrontAndAnotherUsersConnectionDoesNothing) {
+// one); another user's connection is refused and changes nothing; a launch
+// on another display says where the game runs, and raises nothing.
+TEST_F(Relaunch, ALaunchBringsTheWindowToTheFrontAndNoOtherChangesAnything) {
   enum class Away { Covered, Minimised };
-  enum class From { ThisUsersGame, AnotherUser };
+  enum class From { ThisUsersGame, AnotherUser, AnotherDisplay };
   struct Case {
     const char* name;
     Away away;
@@ -218,6 +217,7 @@ TEST_F(Relaunch, ALaunchBringsTheWindowToTheFrontAndAnotherUsersConnectionDoesNo
   };
   const std::vector<Case> cases{
       {"covered, another user connects", Away::Covered, From::AnotherUser, false},
+      {"covered, the game launched on another display", Away::Covered, From::AnotherDisplay, false},
       {"covered, the game launched again", Away::Covered, From::ThisUsersGame, true},
       {"minimised, the game launched again", Away::Minimised, From::ThisUsersGame, true},
   };
@@ -241,11 +241,17 @@ TEST_F(Relaunch, ALaunchBringsTheWindowToTheFrontAndAnotherUsersConnectionDoesNo
     observer.ActivationRequests(window);  // none before the launch counts
 
     if (c.from == From::AnotherUser) {
-      const pid_t child = ConnectAsAnotherUser(scope_, 65534);  // nobody
+      const pid_t child = ConnectAsAnotherUser(runtime_.path(), 65534);  // nobody
       ASSERT_EQ(WaitForChild(child, kEndLimit), std::optional<int>(0))
-          << "the connection was not made, or not closed";
-      // The game answered: whatever it asked of the server then comes
-      // before the frames that follow.
+          << "another user's connection was not refused";
+      x_.WaitForPresents(window, 2);
+    } else if (c.from == From::AnotherDisplay) {
+      // The display is only named: the launch ends before it would open it.
+      auto later = StartGame(MINIGAME_BINARY, x_, scope_, runtime_.path(), {{"DISPLAY", ":9999"}});
+      EXPECT_EQ(later->WaitFor(kEndLimit), std::optional<int>(0)) << later->Stderr();
+      EXPECT_EQ(later->Stderr(), "minigame: the game already runs on display " + x_.name() + "\n");
+      // Whatever the game might have asked of the server comes before the
+      // frames that follow.
       x_.WaitForPresents(window, 2);
     } else {
       auto later = Launch();

@@ -277,7 +277,7 @@ class GameOnBigScreen : public ::testing::Test {
     return true;
   }
 
-  LockScope scope_;
+  NetworkScope scope_;
   XServer x_{kScreen};
   std::optional<FullScreenManager> windowManager_;
   PrivateDirectory runtime_;  // the games' XDG_RUNTIME_DIR, removed once they have ended

@@ -90,7 +90,7 @@ bool GameScreenStandsWhole(const std::vector<Rgb>& pixels) {
          });
 }
 
-std::vector<Rgb> LocalMenu(XServer& x, const LockScope& scope, const std::string& runtimeDir,
+std::vector<Rgb> LocalMenu(XServer& x, const NetworkScope& scope, const std::string& runtimeDir,
                            const std::string& binary) {
   auto local = StartGame(binary, x, scope, runtimeDir);
   const auto window = x.WaitForWindow("DxLib", local->pid(), kStartLimit);
@@ -114,7 +114,7 @@ std::vector<Rgb> LocalMenu(XServer& x, const LockScope& scope, const std::string
   return menu;
 }
 
-SshServer::SshServer(const LockScope& scope, const std::string& dir) : dir_(dir) {
+SshServer::SshServer(const NetworkScope& scope, const std::string& dir) : dir_(dir) {
   Run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", dir + "/host_key"});
   Run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "", "-f", dir + "/user_key"});
   const std::string port = std::to_string(scope.FreeLoopbackPort());
@@ -196,7 +196,7 @@ std::vector<std::string> HeldLink(const std::string& relay, long bytesPerSecond,
 
 GameOverSsh StartGameOverSsh(const SshServer& sshd, const std::vector<std::string>& options,
                              const std::string& binary, std::map<std::string, std::string> env,
-                             const XServer& x, const LockScope& scope, const std::string& dir,
+                             const XServer& x, const NetworkScope& scope, const std::string& dir,
                              std::chrono::milliseconds limit) {
   // The far side's session has sshd's environment, not this process's:
   // what the game needs is said on its command line, the sanitizers'

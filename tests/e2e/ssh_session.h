@@ -52,17 +52,17 @@ bool GameScreenStandsWhole(const std::vector<Rgb>& pixels);
 // The menu as the binary shows it at start in a window of the server here,
 // started as usual, once it stands still; that game has ended when this
 // returns. Throws if it showed no menu or did not end.
-std::vector<Rgb> LocalMenu(XServer& x, const LockScope& scope, const std::string& runtimeDir,
+std::vector<Rgb> LocalMenu(XServer& x, const NetworkScope& scope, const std::string& runtimeDir,
                            const std::string& binary);
 
-// An OpenSSH server of its own on 127.0.0.1 in the lock scope, with X11
+// An OpenSSH server of its own on 127.0.0.1 in the network scope, with X11
 // forwarding, and the client's settings to reach it; a key for each made
 // for the run. Run by the current user, it lets in that user alone. Its
 // files and those of its client are in the given directory, and nothing of
 // the user's own (~/.ssh, ~/.Xauthority, an agent) is read or written.
 class SshServer {
  public:
-  SshServer(const LockScope& scope, const std::string& dir);
+  SshServer(const NetworkScope& scope, const std::string& dir);
   ~SshServer();
   SshServer(const SshServer&) = delete;
   SshServer& operator=(const SshServer&) = delete;
@@ -95,11 +95,11 @@ struct GameOverSsh {
 
 // Starts the binary on the far side with the variables given (and the
 // sanitizers' settings of this process), the client on the X server, in
-// the lock scope; the far side writes the game's id into a file in dir.
+// the network scope; the far side writes the game's id into a file in dir.
 // Throws if the game did not start within the limit.
 GameOverSsh StartGameOverSsh(const SshServer& sshd, const std::vector<std::string>& options,
                              const std::string& binary, std::map<std::string, std::string> env,
-                             const XServer& x, const LockScope& scope, const std::string& dir,
+                             const XServer& x, const NetworkScope& scope, const std::string& dir,
                              std::chrono::milliseconds limit);
 
 // A word for the far side's shell, taken as it is.

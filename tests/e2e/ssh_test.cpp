@@ -241,7 +241,7 @@ class GameWindowTest : public ::testing::Test {
     x_.Unmap(cover);
   }
 
-  LockScope scope_;
+  NetworkScope scope_;
   XServer x_;
   std::string dir_;
   std::string runtime_;

@@ -134,7 +134,7 @@ class Player {
 };
 
 int Soak(double seconds, unsigned seed) {
-  LockScope scope;
+  NetworkScope scope;
   XServer x;
   const std::string runtime = MakePrivateDirectory();
   auto game = StartGame(MINIGAME_BINARY, x, scope, runtime);

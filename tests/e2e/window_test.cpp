@@ -89,7 +89,7 @@ class RealWindow : public ::testing::Test {
     return x_.CaptureWhen(window, shows);
   }
 
-  LockScope scope_;
+  NetworkScope scope_;
   XServer x_;
   std::string runtime_;
   std::unique_ptr<Process> game_;

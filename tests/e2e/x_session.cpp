@@ -605,7 +605,7 @@ void ScreenSizes::ChangeTo(const std::string& server, int width, int height) {
 }
 
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
-                                   const LockScope& scope, const std::string& runtimeDir,
+                                   const NetworkScope& scope, const std::string& runtimeDir,
                                    std::map<std::string, std::string> env,
                                    std::vector<int> closedStreams,
                                    const std::vector<std::string>& options) {

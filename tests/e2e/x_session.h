@@ -213,10 +213,10 @@ class ScreenSizes {
   std::vector<std::string> modes_;  // made so far
 };
 
-// Starts the game's binary on the server, in the lock scope, with the given
+// Starts the game's binary on the server, in the network scope, with the given
 // runtime directory, further variables and command-line options.
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
-                                   const LockScope& scope, const std::string& runtimeDir,
+                                   const NetworkScope& scope, const std::string& runtimeDir,
                                    std::map<std::string, std::string> env = {},
                                    std::vector<int> closedStreams = {},
                                    const std::vector<std::string>& options = {});

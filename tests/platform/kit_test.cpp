@@ -147,7 +147,7 @@ TEST_F(KitTest, ClosingAnInactiveWindowEndsTheWait) {
 
 TEST_F(KitTest, ASecondInstanceIsRefusedWithoutFailingOrOpeningAWindow) {
   kit::sdl::InstanceLock first;
-  ASSERT_EQ(first.Acquire(kit::sdl::UsersOwn(LockName())),
+  ASSERT_EQ(first.Acquire(LockName(), kit::sdl::DisplayToOpen()),
             kit::sdl::InstanceLock::Result::Acquired);
   EXPECT_EQ(DxLib_Init(), -1);
   EXPECT_EQ(kit::sdl::Window(), nullptr);

@@ -1,6 +1,6 @@
 // What the kit core offers its hosts, beyond the picture's helpers
 // (picture.h, damage.h) and the keyboard (keyboard.h): the frame rate, the
-// way to report a failure, and the frame being shown as its list. What the
+// way to report a failure or tell a notice, and the frame being shown as its list. What the
 // hosts provide the core is in host.h.
 #pragma once
 
@@ -16,6 +16,11 @@ namespace kit {
 // host::Say), and remembers that the run failed: the process then exits
 // with 1.
 void ReportFailure(const std::string& cause);
+
+// Says one line telling the player something the run goes on from, or ends
+// well after: "minigame: " and the text (with host::Say). The exit status
+// stays as it is.
+void Notice(const std::string& text);
 
 // The frames a second the kit keeps to.
 inline constexpr std::uint32_t kFramesPerSecond = 60;

@@ -14,9 +14,13 @@
 namespace kit {
 namespace {
 
-// The one-instance lock of the user's own games, on every platform: the
+// The one-instance lock of the games a player starts, on every platform: the
 // application's id.
-constexpr const char* kUsersOwnLock = MINIGAME_APP_ID;
+constexpr const char* kGamesLock = MINIGAME_APP_ID;
+
+// What begins every line the game says, so that it reads as the game's
+// among other programs' lines.
+constexpr const char* kLinePrefix = "minigame: ";
 
 unsigned ClockSeed() {
   const auto epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -41,8 +45,12 @@ State& TheState() {
 }
 
 void ReportFailure(const std::string& cause) {
-  host::Say("minigame: " + cause);
+  host::Say(kLinePrefix + cause);
   TheState().failed = true;
+}
+
+void Notice(const std::string& text) {
+  host::Say(kLinePrefix + text);
 }
 
 int ExitStatus() {
@@ -65,7 +73,7 @@ int DxLib_Init() {
   const kit::host::OpenOptions options{
       .windowed = config.windowed && !config.startInFullScreen,
       .instanceLockName =
-          config.instanceLockName.empty() ? kit::kUsersOwnLock : config.instanceLockName,
+          config.instanceLockName.empty() ? kit::kGamesLock : config.instanceLockName,
   };
   if (kit::host::Open(options) != kit::host::Opened::Yes) {
     return -1;  // a second instance is not a failure of this one; the host said why otherwise

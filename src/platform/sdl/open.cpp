@@ -73,10 +73,15 @@ void SetIcon(SDL_Window* window) {
 }
 
 host::Opened Start(const host::OpenOptions& options, HostSession& host) {
-  switch (host.lock.Acquire(UsersOwn(options.instanceLockName))) {
+  switch (host.lock.Acquire(options.instanceLockName, DisplayToOpen())) {
     case InstanceLock::Result::Acquired:
       break;
     case InstanceLock::Result::HeldElsewhere:
+      return host::Opened::AlreadyRunning;
+    case InstanceLock::Result::HeldOnADisplay:
+      Notice(host.lock.elsewhere().empty()
+                 ? "the game already runs, on no display"
+                 : "the game already runs on display " + host.lock.elsewhere());
       return host::Opened::AlreadyRunning;
     case InstanceLock::Result::Failed:
       ReportFailure("cannot take the one-instance lock (" + host.lock.failure() + ")");
