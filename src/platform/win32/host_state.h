@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/core/draw/picture.h"
@@ -30,8 +31,8 @@
 namespace kit::win32 {
 
 inline constexpr wchar_t kWindowTitle[] = L"DxLib";
-// The window class, by which a second start finds the first one's window:
-// the application's id.
+// The window class, which the desktop matches to the game: the
+// application's id.
 inline constexpr wchar_t kWindowClass[] = L"" MINIGAME_APP_ID;
 
 // A Win32 object closed when its owner goes.
@@ -48,12 +49,17 @@ struct WindowClass {
 };
 struct OwnedWindow {
   HWND handle = nullptr;
+  std::wstring lockProperty;  // set on the window while it lives (see instance_lock.h)
   OwnedWindow() = default;
   OwnedWindow(const OwnedWindow&) = delete;
   OwnedWindow& operator=(const OwnedWindow&) = delete;
   ~OwnedWindow() { Destroy(); }
   void Destroy() {
     if (handle != nullptr) {
+      // Windows asks that a window's properties go before it does.
+      if (!lockProperty.empty()) {
+        RemovePropW(handle, lockProperty.c_str());
+      }
       DestroyWindow(handle);
       handle = nullptr;
     }

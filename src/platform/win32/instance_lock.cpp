@@ -2,6 +2,8 @@
 // shows the player the game that is already running, and ends.
 #include "platform/win32/instance_lock.h"
 
+#include <cwchar>
+
 #include "platform/win32/host_state.h"
 
 namespace kit::win32 {
@@ -29,8 +31,36 @@ void InstanceLock::Release() {
   }
 }
 
-void BringRunningGameForward() {
-  HWND running = FindWindowW(kWindowClass, nullptr);
+std::wstring InstanceLock::WindowProperty(const std::string& name) {
+  // Lock names are the app's id or a tool's: ASCII.
+  return L"" MINIGAME_APP_ID ".lock:" + std::wstring(name.begin(), name.end());
+}
+
+namespace {
+
+struct Search {
+  const std::wstring* property;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchLocksWindow(HWND window, LPARAM lParam) {
+  auto& search = *reinterpret_cast<Search*>(lParam);
+  wchar_t className[64] = {};
+  if (GetClassNameW(window, className, 64) != 0 && std::wcscmp(className, kWindowClass) == 0 &&
+      GetPropW(window, search.property->c_str()) != nullptr) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void BringRunningGameForward(const std::string& lockName) {
+  const std::wstring property = InstanceLock::WindowProperty(lockName);
+  Search search{&property};
+  EnumWindows(MatchLocksWindow, reinterpret_cast<LPARAM>(&search));
+  HWND running = search.found;
   if (running == nullptr) {
     return;
   }

@@ -66,13 +66,20 @@ bool RegisterWindowClass(HostSession& host, HINSTANCE instance) {
 
 // The window is made hidden, given the frame that leaves a 640 x 480 client
 // at the DPI of the monitor it is on, and shown.
-bool CreateGameWindow(HostSession& host, HINSTANCE instance, bool windowed) {
+bool CreateGameWindow(HostSession& host, HINSTANCE instance, bool windowed,
+                      const std::string& lockName) {
   constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
   host.window.handle =
       CreateWindowExW(0, kWindowClass, kWindowTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                       kPictureWidthPx, kPictureHeightPx, nullptr, nullptr, instance, nullptr);
   HWND window = host.window.handle;
   if (window == nullptr) {
+    return false;
+  }
+  // Any non-null value marks it.
+  host.window.lockProperty = InstanceLock::WindowProperty(lockName);
+  if (SetPropW(window, host.window.lockProperty.c_str(), window) == FALSE) {
+    host.window.lockProperty.clear();
     return false;
   }
   RECT frame{0, 0, kPictureWidthPx, kPictureHeightPx};
@@ -97,7 +104,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
     case InstanceLock::Result::Acquired:
       break;
     case InstanceLock::Result::HeldElsewhere:
-      BringRunningGameForward();
+      BringRunningGameForward(lockName);
       return host::Opened::AlreadyRunning;
     case InstanceLock::Result::Failed:
       ReportFailure("cannot take the one-instance lock " + lockName + " (" + LastError() + ")");
@@ -114,7 +121,7 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
     ReportFailure("cannot register the window's class (" + LastError() + ")");
     return host::Opened::Failed;
   }
-  if (!CreateGameWindow(host, instance, options.windowed)) {
+  if (!CreateGameWindow(host, instance, options.windowed, lockName)) {
     ReportFailure("cannot open a window (" + LastError() + ")");
     return host::Opened::Failed;
   }
