@@ -52,6 +52,12 @@ bool VsyncHoldsFrameRate(SDL_Renderer* renderer, SDL_Window* window) {
   return vsync && mode.refresh_rate >= kLowestVsyncHz && mode.refresh_rate <= kHighestVsyncHz;
 }
 
+TextureHandle MakePictureTexture(SDL_Renderer* renderer) {
+  return TextureHandle(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, kPictureWidthPx,
+                                         kPictureHeightPx));
+}
+
 // The picture as a streaming texture, scaled by the renderer by the largest
 // whole factor that fits, centred between black bars, each of its pixels a
 // square block of the window's, never blurred. None where the window is
@@ -68,9 +74,7 @@ std::optional<OpenGlPath> StartOpenGl(SDL_Window* window) {
   if (!path.renderer) {
     return std::nullopt;
   }
-  path.texture.reset(SDL_CreateTexture(path.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, kPictureWidthPx,
-                                       kPictureHeightPx));
+  path.texture = MakePictureTexture(path.renderer.get());
   if (!path.texture ||
       SDL_RenderSetLogicalSize(path.renderer.get(), kPictureWidthPx, kPictureHeightPx) != 0 ||
       SDL_RenderSetIntegerScale(path.renderer.get(), SDL_TRUE) != 0) {
@@ -93,6 +97,20 @@ DrawingPath StartDrawingPath(SDL_Window* window) {
     return LinkPath{std::move(link)};
   }
   return SurfacePath{};
+}
+
+bool RestartAfterDeviceReset(DrawingPath& path) {
+  auto* openGl = std::get_if<OpenGlPath>(&path);
+  if (openGl == nullptr) {
+    return true;  // only a renderer's device is reset
+  }
+  // Made before the old one goes, so that the two are never the same.
+  TextureHandle texture = MakePictureTexture(openGl->renderer.get());
+  if (!texture) {
+    return false;
+  }
+  openGl->texture = std::move(texture);
+  return true;
 }
 
 bool DisplayIsAcrossALink(const char* display) {

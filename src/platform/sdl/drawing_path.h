@@ -61,6 +61,12 @@ using DrawingPath = std::variant<SurfacePath, LinkPath, OpenGlPath>;
 // elsewhere.
 DrawingPath StartDrawingPath(SDL_Window* window);
 
+// After the renderer's device was reset (SDL_RENDER_DEVICE_RESET), when
+// SDL says every texture is gone: the OpenGL path gets a new texture for
+// the picture, which must then be shown whole. False, with SDL's error,
+// where none can be made. The other paths have no device to reset.
+bool RestartAfterDeviceReset(DrawingPath& path);
+
 // True when the kit should show the picture with an accelerated (OpenGL)
 // renderer, and so make its window for OpenGL: the machine has a GPU the
 // user may use (a DRM render node), or SDL's hints ask for an accelerated

@@ -88,8 +88,14 @@ void HandleEvent(HostSession& host, const SDL_Event& event, Keyboard& keyboard) 
       keyboard.Release(DirectInputOfUsbUsage(event.key.keysym.scancode));
       break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
       host.showWhole = true;  // the texture's pixels are gone
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      host.showWhole = true;  // and so is the texture itself
+      if (!RestartAfterDeviceReset(host.path)) {
+        ReportFailure("cannot draw again after the graphics device was reset (" + SdlError() + ")");
+        host.closed = true;
+      }
       break;
     case SDL_SYSWMEVENT:  // only while the kit's own full screen covers the screen
       FollowTheScreen(host.window.get(), host.fullScreen, *event.syswm.msg);

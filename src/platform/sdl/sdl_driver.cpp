@@ -26,6 +26,12 @@ SDL_Renderer* Renderer() {
   return openGl != nullptr ? openGl->renderer.get() : nullptr;
 }
 
+SDL_Texture* PictureTexture() {
+  const auto& host = TheHost();
+  const auto* openGl = host ? std::get_if<OpenGlPath>(&host->path) : nullptr;
+  return openGl != nullptr ? openGl->texture.get() : nullptr;
+}
+
 X11Pictures HowPicturesReachX11() {
   const X11Link* link = Link();
   if (link == nullptr) {

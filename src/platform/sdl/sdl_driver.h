@@ -3,6 +3,7 @@
 #pragma once
 
 struct SDL_Renderer;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace kit::sdl {
@@ -13,6 +14,10 @@ SDL_Window* Window();
 // The OpenGL path's renderer; null on the surface path and before
 // DxLib_Init.
 SDL_Renderer* Renderer();
+
+// The OpenGL path's texture, which holds the picture; null where Renderer
+// is.
+SDL_Texture* PictureTexture();
 
 // How the pictures reach an X server: drawn by the server from the frames'
 // lists (X RENDER), as pixels from memory shared with it or in the
