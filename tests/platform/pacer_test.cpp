@@ -1,4 +1,5 @@
 #include "platform/core/pace/frame_pacer.h"
+#include "platform/core/pace/ticks.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,35 @@ TEST(FramePacer, ASlightlyLateFrameKeepsTheSchedule) {
   const Presents run = Play(NoVsync(), false, 60.0, 2 * kMs,
                             [](int frame) { return frame % 10 == 0 ? 18 * kMs : 0; });
   EXPECT_NEAR(FramesPerSecond(run, 60.0), 60.0, 0.02);
+}
+
+// A wait of any length converts exactly, however the two rates compare:
+// a day of nanosecond ticks, or a waitable timer's 100 ns units from a
+// 10 MHz counter, would overflow if the ticks were multiplied first.
+TEST(ConvertTicks, ConvertsAnySpanWithoutOverflowRoundingAsAsked) {
+  constexpr std::uint64_t kDayS = 24 * 3600;
+  struct Case {
+    std::uint64_t ticks, from, to;
+    kit::Rounding rounding;
+    std::uint64_t expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, 1'000'000'000, 1'000'000'000, kit::Rounding::Down, 0},
+           {16'666'667, 1'000'000'000, 1'000'000'000, kit::Rounding::Down, 16'666'667},
+           {kDayS * 1'000'000'000, 1'000'000'000, 1'000'000'000, kit::Rounding::Down,
+            kDayS * 1'000'000'000},
+           {kDayS * 3'000'000'000, 3'000'000'000, 1'000'000'000, kit::Rounding::Down,
+            kDayS * 1'000'000'000},
+           {1, 3, 10, kit::Rounding::Down, 3},
+           {1, 3, 10, kit::Rounding::Up, 4},
+           {3, 3, 10, kit::Rounding::Up, 10},
+           {1'000 * 10'000'000ULL * 3600 + 1, 10'000'000, 10'000'000, kit::Rounding::Up,
+            1'000 * 10'000'000ULL * 3600 + 1},
+           {7 * 3'579'545ULL + 1, 3'579'545, 10'000'000, kit::Rounding::Up, 70'000'003},
+       }) {
+    EXPECT_EQ(kit::ConvertTicks(c.ticks, c.from, c.to, c.rounding), c.expected)
+        << c.ticks << " at " << c.from << " in units of " << c.to;
+  }
 }
 
 }  // namespace

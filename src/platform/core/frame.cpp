@@ -35,8 +35,8 @@ int ProcessMessage() {
   }
   ++session->framesBegun;
   const bool waits = std::exchange(session->waitsForEvents, false);
-  if (!session->closed && !(waits ? kit::host::WaitForEvents(session->keyboard)
-                                  : kit::host::PumpEvents(session->keyboard))) {
+  if (!(waits ? kit::host::WaitForEvents(session->keyboard)
+              : kit::host::PumpEvents(session->keyboard))) {
     session->closed = true;
   }
   if (waits) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/host.h"
+#include "platform/core/pace/ticks.h"
 #include "platform/sdl/host_state.h"
 
 namespace kit::host {
@@ -20,10 +21,14 @@ std::uint64_t Now() {
 
 namespace {
 
+constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
+
 std::chrono::nanoseconds TimeUntil(std::uint64_t tick) {
   const std::uint64_t now = SDL_GetPerformanceCounter();
-  return std::chrono::nanoseconds(
-      tick > now ? (tick - now) * 1'000'000'000 / SDL_GetPerformanceFrequency() : 0);
+  const std::uint64_t left =
+      tick > now ? ConvertTicks(tick - now, SDL_GetPerformanceFrequency(), kNanosecondsPerSecond)
+                 : 0;
+  return std::chrono::nanoseconds(static_cast<std::chrono::nanoseconds::rep>(left));
 }
 
 }  // namespace

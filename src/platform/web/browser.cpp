@@ -40,7 +40,9 @@ void Say(std::string_view line) {
 
 void Show(const std::uint32_t* rgba, std::span<const PixelRect> damage) {
   static_assert(sizeof(PixelRect) == 4 * sizeof(int));
-  kit_browser_show(rgba, kPictureWidthPx, kPictureHeightPx, &damage.data()->left,
+  // An empty span may have no data to point into.
+  kit_browser_show(rgba, kPictureWidthPx, kPictureHeightPx,
+                   damage.empty() ? nullptr : &damage.front().left,
                    static_cast<int>(damage.size()));
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "platform/core/host.h"
+#include "platform/core/pace/ticks.h"
 #include "platform/win32/host_state.h"
 
 namespace kit::host {
@@ -47,7 +48,7 @@ void SleepUntil(std::uint64_t tick) {
   HANDLE timer = win32::TheHost()->timer.handle;
   for (std::uint64_t now = Now(); now < tick; now = Now()) {
     const std::uint64_t left = tick - now;
-    const std::uint64_t units = (left * kTimerUnitsPerSecond + Frequency() - 1) / Frequency();
+    const std::uint64_t units = ConvertTicks(left, Frequency(), kTimerUnitsPerSecond, Rounding::Up);
     LARGE_INTEGER due{};
     due.QuadPart = -static_cast<LONGLONG>(units);  // negative: relative to now
     if (!SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
