@@ -54,6 +54,27 @@ install_missing() {
 # rasterised then; so are rsvg-convert and zlib, which draw the window's icon.
 GAME_PACKAGES=(cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-ipafont-gothic librsvg2-bin
   zlib1g-dev)
+# Generates the named locales ("en_US.UTF-8") where they are missing, as
+# root or through sudo: a fresh Debian machine has only C's.
+generate_locales() {
+  local locale
+  local missing=()
+  for locale in "$@"; do
+    local short="${locale/.UTF-8/.utf8}"
+    locale -a 2> /dev/null | grep -qx "$short" || missing+=("$locale")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  install_missing locales
+  for locale in "${missing[@]}"; do
+    "${AS_ROOT[@]}" sed -i "s/^# *\($locale UTF-8\)/\1/" /etc/locale.gen
+    grep -qx "$locale UTF-8" /etc/locale.gen ||
+      echo "$locale UTF-8" | "${AS_ROOT[@]}" tee -a /etc/locale.gen > /dev/null
+  done
+  "${AS_ROOT[@]}" locale-gen
+}
+
 # What the tests need beyond that. OpenSSH's server and client and xauth
 # run the game through a real ssh -X onto a test's X server; gettext checks
 # the translations as a translator's tools read them (msgfmt --check).
@@ -78,6 +99,8 @@ WEB_TEST_PACKAGES=(chromium)
 WINDOWS_PACKAGES=(mingw-w64 librsvg2-bin imagemagick zip)
 # What testing it under Wine in Xvfb (scripts/test-windows.sh) needs beyond
 # that: Wine, key events sent as a player's, unzip to list the zip, and the
-# X server, X libraries and GoogleTest of the window tests.
+# X server, X libraries and GoogleTest of the window tests; and the locales
+# that Wine takes the user's display languages from (WINDOWS_TEST_LOCALES).
 WINDOWS_TEST_PACKAGES=(wine wine64 xdotool unzip xvfb libgtest-dev libx11-dev libxtst-dev
   libxdamage-dev)
+WINDOWS_TEST_LOCALES=(en_US.UTF-8 ja_JP.UTF-8)

@@ -25,6 +25,7 @@ if [ "$again" = yes ]; then
 fi
 
 install_missing "${GAME_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}"
+generate_locales "${WINDOWS_TEST_LOCALES[@]}"
 bash "$root/scripts/windows.sh" "${windows_options[@]}"
 cmake --build "$root/build/h-windows/native" -j 2 --target minigame-snapshot
 cmake --build "$root/build/h-windows/cross" -j 2 --target minigame-frames

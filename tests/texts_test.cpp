@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -151,6 +152,52 @@ TEST(Languages, ATagAsksForItsLanguageWhateverItsCaseAndRegion) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kit::LanguageOfTag(c.tag), c.code) << '"' << c.tag << '"';
+  }
+}
+
+// The desktop's language comes from the locale's variables as gettext
+// reads them; a locale of C (or none) is the game's own whatever LANGUAGE
+// says.
+TEST(Languages, TheLocaleAsksForItsLanguageAsGettextReadsIt) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char* code;  // empty: the game's own, as none the program has
+  };
+  const std::vector<Case> cases{
+      {{}, ""},
+      {{{"LANG", "en_US.UTF-8"}}, "en"},
+      {{{"LANG", "ja_JP.UTF-8"}}, "ja"},
+      {{{"LANG", "en_GB.UTF-8@euro"}}, "en"},
+      {{{"LANG", "en@quot"}}, "en"},
+      {{{"LANG", "fr_FR.UTF-8"}}, ""},
+      {{{"LANG", "C"}}, ""},
+      {{{"LANG", "POSIX"}}, ""},
+      {{{"LANG", "C.UTF-8"}}, ""},
+      {{{"LANG", ""}}, ""},
+      {{{"LANGUAGE", "fr:en"}, {"LANG", "fr_FR.UTF-8"}}, "en"},
+      {{{"LANGUAGE", "fr:ja:en"}, {"LANG", "en_US.UTF-8"}}, "ja"},
+      {{{"LANGUAGE", "fr"}, {"LANG", "en_US.UTF-8"}}, "en"},
+      {{{"LANGUAGE", "en"}, {"LC_ALL", "C"}, {"LANG", "ja_JP.UTF-8"}}, ""},
+      {{{"LANGUAGE", "en"}}, ""},  // no locale: C
+      {{{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, "en"},
+      {{{"LANGUAGE", "::en_GB:"}, {"LANG", "ja_JP.UTF-8"}}, "en"},
+      {{{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, "en"},
+      {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "ja"},
+      {{{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, "en"},
+      {{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "en_US.UTF-8"}}, "en"},
+  };
+  static const std::map<std::string, std::string>* env = nullptr;
+  for (const Case& c : cases) {
+    env = &c.env;
+    const std::string_view code = kit::LanguageOfLocale([](const char* name) -> const char* {
+      const auto found = env->find(name);
+      return found == env->end() ? nullptr : found->second.c_str();
+    });
+    std::string shown;
+    for (const auto& [name, value] : c.env) {
+      shown += name + "=" + value + " ";
+    }
+    EXPECT_EQ(code, c.code) << shown;
   }
 }
 

@@ -189,9 +189,16 @@ class GameWindowTest : public ::testing::Test {
     return *window;
   }
 
-  // What the game's environment must hold wherever it runs.
+  // What the game's environment must hold wherever it runs: its own
+  // language too, whatever the locale of either side (an empty variable
+  // counts as unset).
   std::map<std::string, std::string> GameEnvironment() const {
-    return {{"XDG_RUNTIME_DIR", runtime_}, {"SDL_VIDEODRIVER", "x11"}};
+    std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", runtime_},
+                                           {"SDL_VIDEODRIVER", "x11"}};
+    for (const char* locale : kLocaleVariables) {
+      env.emplace(locale, "");
+    }
+    return env;
   }
 
   // The game's process id on the far side, or -1 when it did not start.

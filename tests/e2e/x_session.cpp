@@ -612,6 +612,11 @@ std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& ser
   env.emplace("DISPLAY", server.name());
   env.emplace("SDL_VIDEODRIVER", "x11");
   env.emplace("XDG_RUNTIME_DIR", runtimeDir);
+  // The game's own language, whatever the machine's locale, unless the
+  // test sets one.
+  for (const char* locale : kLocaleVariables) {
+    env.emplace(locale, "");
+  }
   std::vector<std::string> argv{binary};
   argv.insert(argv.end(), options.begin(), options.end());
   return std::make_unique<Process>(

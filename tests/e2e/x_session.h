@@ -213,8 +213,13 @@ class ScreenSizes {
   std::vector<std::string> modes_;  // made so far
 };
 
+// The variables a game takes its language from.
+inline constexpr const char* kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
 // Starts the game's binary on the server, in the network scope, with the given
-// runtime directory, further variables and command-line options.
+// runtime directory, further variables and command-line options. The
+// locale's variables are unset, unless given: the game draws its own
+// language.
 std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& server,
                                    const NetworkScope& scope, const std::string& runtimeDir,
                                    std::map<std::string, std::string> env = {},

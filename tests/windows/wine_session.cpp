@@ -1,5 +1,6 @@
 #include "wine_session.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -51,9 +52,28 @@ std::map<std::string, std::string> Session::Environment() const {
 
 std::unique_ptr<e2e::Process> Session::Start(const std::string& exe,
                                              std::vector<std::string> args) {
+  // The game draws its own language whatever the locale: Wine takes the
+  // user's display languages from it, and reports English for C.
+  const bool choosesLanguage = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+    return arg.rfind("--language=", 0) == 0;
+  });
+  if (exe == MINIGAME_EXE && !choosesLanguage) {
+    args.push_back("--language=ja");
+  }
+  return StartInLocale(exe, "", std::move(args));
+}
+
+std::unique_ptr<e2e::Process> Session::StartInLocale(const std::string& exe,
+                                                     const std::string& locale,
+                                                     std::vector<std::string> args) {
   std::vector<std::string> argv{"wine", exe};
   argv.insert(argv.end(), args.begin(), args.end());
-  return std::make_unique<e2e::Process>(e2e::Launch{std::move(argv), Environment()});
+  std::map<std::string, std::string> env = Environment();
+  env.emplace("LANG", locale);  // empty: unset
+  for (const char* other : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+    env.emplace(other, "");
+  }
+  return std::make_unique<e2e::Process>(e2e::Launch{std::move(argv), std::move(env)});
 }
 
 void Session::Activate(Window window) {

@@ -25,8 +25,14 @@ class Session {
   e2e::XServer& x() { return x_; }
 
   // Starts a Windows program of the build (given by its Linux path), with
-  // arguments as Windows sees them.
+  // arguments as Windows sees them. The game is started in its own language
+  // unless the arguments choose one.
   std::unique_ptr<e2e::Process> Start(const std::string& exe, std::vector<std::string> args = {});
+
+  // Starts it as Start does, but with the locale (LANG) given, the other
+  // locale variables unset, and no language chosen for it.
+  std::unique_ptr<e2e::Process> StartInLocale(const std::string& exe, const std::string& locale,
+                                              std::vector<std::string> args = {});
 
   // What a window manager does when the player clicks a window: tells it to
   // take the focus (WM_TAKE_FOCUS), which is what makes Wine activate it

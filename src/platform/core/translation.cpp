@@ -70,6 +70,40 @@ std::string_view LanguageOfTag(std::string_view tag) {
   return subtag != std::string_view::npos ? known(tag.substr(0, subtag)) : std::string_view{};
 }
 
+std::string_view FirstLanguageAmong(std::span<const std::string_view> tags) {
+  for (std::string_view tag : tags) {
+    if (const std::string_view code = LanguageOfTag(tag); !code.empty()) {
+      return code;
+    }
+  }
+  return {};
+}
+
+std::string_view LanguageOfLocale(const char* (*variable)(const char* name)) {
+  const auto set = [variable](const char* name) {
+    const char* value = variable(name);
+    return value != nullptr ? std::string_view(value) : std::string_view{};
+  };
+  std::string_view locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (locale = set(name); !locale.empty()) {
+      break;
+    }
+  }
+  if (locale.empty() || locale == "C" || locale == "POSIX") {
+    return {};
+  }
+  std::vector<std::string_view> wanted;
+  for (std::string_view list = set("LANGUAGE"); !list.empty();) {
+    const std::size_t colon = list.find(':');
+    wanted.push_back(list.substr(0, colon));
+    list = colon == std::string_view::npos ? std::string_view{} : list.substr(colon + 1);
+  }
+  // language[_territory][.codeset][@modifier]
+  wanted.push_back(locale.substr(0, locale.find_first_of(".@")));
+  return FirstLanguageAmong(wanted);
+}
+
 const char* Translated(const Translation* language, const char* text) {
   if (language == nullptr || text == nullptr) {
     return text;

@@ -69,6 +69,21 @@ std::vector<std::string_view> LanguageCodes();
 // language the program has not.
 std::string_view LanguageOfTag(std::string_view tag);
 
+// The code of the first of the player's languages, most wanted first, that
+// the program has (see LanguageOfTag); empty where it has none of them, and
+// the game's own language is drawn.
+std::string_view FirstLanguageAmong(std::span<const std::string_view> tags);
+
+// The language the locale asks for, by gettext's rules, where variable
+// gives an environment variable's value (null where it is unset): the
+// locale is the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+// empty; unless it is "C" or "POSIX" (or none is set, which is "C"),
+// LANGUAGE, a list of languages joined by colons, comes first, and the
+// first of them the program has wins; after them the locale's language,
+// without its codeset and modifier ("en_GB.UTF-8@euro" asks for "en").
+// Empty where the program has none of them.
+std::string_view LanguageOfLocale(const char* (*variable)(const char* name));
+
 // What to draw in place of the game's text: its translation, or the text
 // itself where the language (null: the game's own) has none for it.
 const char* Translated(const Translation* language, const char* text);

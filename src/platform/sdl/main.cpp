@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,10 +124,19 @@ void OpenClosedStandardStreams() {
   }
 }
 
+const char* Variable(const char* name) {
+  return std::getenv(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
+  // The player's own language, as every program of the desktop takes it;
+  // --language, read after it, has the last word.
+  if (const std::string_view code = kit::LanguageOfLocale(Variable); !code.empty()) {
+    kit::SetLanguage(code);
+  }
   if (const std::optional<int> status = ReadOptions(argc, argv)) {
     return *status;
   }

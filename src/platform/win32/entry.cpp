@@ -9,7 +9,8 @@
 // message box; 0 for a close or a second start), since the game's WinMain
 // returns 0 whatever happened; and before it, the one option the program
 // takes, --language=LANG, chooses the language of the game's texts, as on
-// the Linux desktop. Any other argument is passed over, as it always was.
+// the Linux desktop; without it the user's display language does, where the
+// program has it. Any other argument is passed over, as it always was.
 #include <windows.h>
 
 #include <string>
@@ -90,6 +91,31 @@ void SayUsage() {
   }
 }
 
+// The first of the user's display languages, most wanted first, that the
+// program has; empty for none. Wine takes them from the locale (LANG).
+std::string_view UsersLanguage() {
+  ULONG count = 0;
+  ULONG size = 0;
+  if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0) {
+    return {};
+  }
+  std::wstring names(size, L'\0');  // each name ends in a NUL, and the list in one more
+  if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) {
+    return {};
+  }
+  std::vector<std::string> tags;
+  for (std::size_t at = 0; at < names.size() && names[at] != L'\0';) {
+    const std::size_t end = names.find(L'\0', at);
+    if (end == std::wstring::npos) {
+      break;
+    }
+    tags.emplace_back(names.begin() + static_cast<std::ptrdiff_t>(at),
+                      names.begin() + static_cast<std::ptrdiff_t>(end));  // tags are ASCII
+    at = end + 1;
+  }
+  return kit::FirstLanguageAmong(std::vector<std::string_view>(tags.begin(), tags.end()));
+}
+
 }  // namespace
 
 int main() {
@@ -98,6 +124,10 @@ int main() {
   GetStartupInfoW(&startup);
   const int showCommand =
       (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
+  // The player's own language; --language, read after it, has the last word.
+  if (const std::string_view code = UsersLanguage(); !code.empty()) {
+    kit::SetLanguage(code);
+  }
   LPSTR arguments = ArgumentsOf(GetCommandLineA());
   for (const std::string& argument : Split(arguments)) {
     if (argument.rfind(kLanguageOption, 0) == 0 &&
