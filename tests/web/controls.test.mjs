@@ -20,7 +20,8 @@ function pausedNotice() {
 }
 
 describe('the page\'s controls', {timeout: kTestTimeoutMs}, () => {
-  const web = serveAndBrowse();
+  // A browser in English: the page's texts are the game's language's.
+  const web = serveAndBrowse({languages: 'en-US,en'});
 
   const kWaysOn = [
     {what: 'a click', viewport: {width: 1000, height: 700},

@@ -95,8 +95,12 @@ export async function startServer(dir, {headers: extraHeaders = {}} = {}) {
   };
 }
 
-// Debian's Chromium, headless, in a profile of its own that goes with it.
-export async function launchBrowser() {
+// Debian's Chromium, headless, in a profile of its own that goes with it,
+// its languages (navigator.languages) those given, as a browser whose own
+// language is the first of them has them: Japanese, the game's own, unless
+// a test asks for others, so that the machine's locale changes no picture.
+// (Chromium adds its own language after those it is given.)
+export async function launchBrowser({languages = 'ja'} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'minigame-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
@@ -105,6 +109,7 @@ export async function launchBrowser() {
     args: [
       '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--lang=${languages.split(',')[0]}`, `--accept-lang=${languages}`,
     ],
   });
   const close = browser.close.bind(browser);
@@ -123,15 +128,17 @@ async function closePages(browser) {
 
 // The set-up a suite of browser tests shares, registered in the suite (or
 // the file) that calls it: before its tests a server of the site (none for
-// a null site, as for tests that serve sites of their own) and a browser;
+// a null site, as for tests that serve sites of their own) and a browser
+// in the languages given (see launchBrowser);
 // after each test the pages it left open closed, unless the suite keeps one
 // page through all its tests; after the last both closed. The object given
 // back holds the server and the browser from the first test on.
-export function serveAndBrowse({site = shippedSite, headers = {}, keepPages = false} = {}) {
+export function serveAndBrowse({site = shippedSite, headers = {}, keepPages = false,
+                                languages = 'ja'} = {}) {
   const web = {server: null, browser: null};
   before(async () => {
     web.server = site === null ? null : await startServer(site, {headers});
-    web.browser = await launchBrowser();
+    web.browser = await launchBrowser({languages});
   });
   if (!keepPages) {
     afterEach(() => closePages(web.browser));

@@ -14,7 +14,7 @@ int Length(std::string_view text) {
 
 // Longer than any language code ("pt_BR"): a longer one asked for is no
 // language the program has.
-constexpr std::size_t kMostLanguageCodeBytes = 16;
+constexpr std::size_t kMostLanguageCodeBytes = 256;  // the browser's languages, joined
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void KeepShownFrame(std::string_view name) {
   kit_browser_keep_shown_frame(name.data(), Length(name));
 }
 
-std::string WantedLanguage(std::string_view key) {
+std::string WantedLanguages(std::string_view key) {
   char code[kMostLanguageCodeBytes];
   const int length = kit_browser_wanted_language(key.data(), Length(key), code, sizeof code);
   return std::string(code, static_cast<std::size_t>(length));

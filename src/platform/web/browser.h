@@ -123,10 +123,10 @@ void DispatchKey(std::string_view webCode, bool down);
 // Keeps a copy of the canvas's pixels as Module.shownFrames[name].
 void KeepShownFrame(std::string_view name);
 
-// The language the page asks for: the address's ?lang= where it has one,
-// else the one kept in the page's storage under the given key; empty for
-// neither, or where the page may not use its storage.
-std::string WantedLanguage(std::string_view key);
+// The languages the page asks for, most wanted first, joined by spaces:
+// the address's ?lang= where it has one, else the one kept in the page's
+// storage under the given key, else the browser's (navigator.languages).
+std::string WantedLanguages(std::string_view key);
 
 // Keeps the language in the page's storage under the key, for the next
 // visit; nothing where the page may not use its storage.

@@ -1,21 +1,65 @@
 // The page's controls around the game: the full-screen buttons, the
 // language buttons, the paused notice over the frozen picture, and on a
-// touch device no long-press menu. What the game needs of them is in
-// window.minigameControls, for page.js.
+// touch device no long-press menu. Their texts, the page's language and the
+// canvas's name follow the language the game plays in. What the game needs
+// of them is in window.minigameControls, for page.js.
 "use strict";
 window.minigameControls = (function () {
   const paused = document.getElementById("paused");
   const fullScreenButtons = document.querySelectorAll(".fullscreen");
   const languageButtons = document.querySelectorAll(".language");
+  const canvas = document.getElementById("screen");
+
+  // The page's own texts in each language the game plays in; the page
+  // starts in English, as index.html has it, until the game has chosen.
+  const kTexts = {
+    en: {
+      keys: "↑ ↓ choose · Enter select · ← → move the star · Esc back to the menu",
+      fullScreen: "Full screen",
+      leaveFullScreen: "Leave full screen",
+      paused: "Paused: click, tap or press a key to go on",
+      game: "Sample Mini Game",
+      about:
+        "Catch the falling symbols with your star. On the menu ↑ and ↓ choose and Enter " +
+        "opens; in the game ← and → move the star; Esc goes back to the menu.",
+      buttons: {ArrowUp: "Up", ArrowLeft: "Left", ArrowRight: "Right", ArrowDown: "Down"},
+    },
+    ja: {
+      keys: "↑ ↓ 選ぶ · Enter 決める · ← → 星を動かす · Esc メニューへ戻る",
+      fullScreen: "全画面",
+      leaveFullScreen: "全画面をやめる",
+      paused: "一時停止中：クリック、タップ、またはキーで続けます",
+      game: "サンプルミニゲーム",
+      about:
+        "落ちてくる記号を星で受け止めるゲームです。メニューでは ↑ ↓ で選び Enter で決定、" +
+        "ゲームでは ← → で星を動かし、Esc でメニューに戻ります。",
+      buttons: {ArrowUp: "上", ArrowLeft: "左", ArrowRight: "右", ArrowDown: "下"},
+    },
+  };
+  let texts = kTexts.en;
+
+  function showLanguage(code) {
+    texts = kTexts[code] || kTexts.en;
+    document.documentElement.lang = kTexts[code] ? code : "en";
+    document.getElementById("keys-line").textContent = texts.keys;
+    paused.textContent = texts.paused;
+    canvas.setAttribute("aria-label", texts.game);
+    document.getElementById("about").textContent = texts.about;
+    for (const button of document.querySelectorAll("#pad [data-code]")) {
+      button.setAttribute("aria-label", texts.buttons[button.dataset.code]);
+    }
+    labelFullScreen();
+  }
+
+  function labelFullScreen() {
+    for (const button of fullScreenButtons) {
+      button.textContent = document.fullscreenElement ? texts.leaveFullScreen : texts.fullScreen;
+    }
+  }
 
   // The whole page goes full screen, so that the touch buttons come along.
   // F11 stays the browser's own.
   if (document.fullscreenEnabled) {
-    const label = () => {
-      for (const button of fullScreenButtons) {
-        button.textContent = document.fullscreenElement ? "Leave full screen" : "Full screen";
-      }
-    };
     for (const button of fullScreenButtons) {
       button.hidden = false;
       button.addEventListener("click", () => {
@@ -27,7 +71,7 @@ window.minigameControls = (function () {
         }
       });
     }
-    document.addEventListener("fullscreenchange", label);
+    document.addEventListener("fullscreenchange", labelFullScreen);
   }
 
   if (document.documentElement.classList.contains("touch")) {
@@ -49,6 +93,7 @@ window.minigameControls = (function () {
     // shown by its index): each button offers the next one by its name,
     // and a click switches the game to it through choose(index).
     offerLanguages: (codes, shown, choose) => {
+      showLanguage(codes[shown]);
       if (codes.length < 2) {
         return;
       }
@@ -66,6 +111,7 @@ window.minigameControls = (function () {
           button.blur(); // the keys are the game's, not the button's
           current = (current + 1) % codes.length;
           choose(current);
+          showLanguage(codes[current]);
           label();
         });
       }

@@ -1,5 +1,6 @@
 // The page's language: the one it asks for (the address's ?lang=, or the
-// choice kept from an earlier visit), the game's own Japanese where it asks
+// choice kept from an earlier visit, or else the first of the browser's
+// languages that the program has), the game's own Japanese where it asks
 // for none the program has; and the page's language buttons, which switch
 // the language while the game runs and keep the choice for the next visit.
 //
@@ -9,6 +10,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,14 @@ constexpr std::string_view kStorageKey = MINIGAME_APP_ID ".language";
 namespace kit::browser {
 
 void TakePagesLanguage() {
-  const std::string_view wanted = LanguageOfTag(WantedLanguage(kStorageKey));
+  const std::string tags = WantedLanguages(kStorageKey);
+  std::vector<std::string_view> each;
+  for (std::size_t at = 0; at <= tags.size();) {
+    const std::size_t space = std::min(tags.find(' ', at), tags.size());
+    each.push_back(std::string_view(tags).substr(at, space - at));
+    at = space + 1;
+  }
+  const std::string_view wanted = FirstLanguageAmong(each);
   const std::vector<std::string_view> codes = LanguageCodes();
   int shown = 0;  // the game's own, codes' first, for a language it has not
   for (std::size_t i = 0; i < codes.size(); ++i) {
