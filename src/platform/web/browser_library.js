@@ -211,21 +211,24 @@ mergeInto(LibraryManager.library, {
         return 1;
       }
       const lockName = UTF8ToString(name, length);
+      // A page reloaded, or sent to another address of its own, starts
+      // before the page it replaces has let go of the lock: the lock is
+      // waited for this long before another tab is taken to hold it.
+      const kWaitForTheLockMs = 2000;
       return await new Promise((resolve) => {
         navigator.locks
-          .request(lockName, {ifAvailable: true}, (lock) => {
-            resolve(lock ? 1 : 0);
-            // Held until it is released, or the page goes away.
-            return lock
-              ? new Promise((release) => {
-                  kit.releaseLock = release;
-                })
-              : undefined;
-          })
-          .catch(() => {
-            // A context the browser refuses the lock (a sandboxed frame of a
-            // portal's) plays as one without it.
+          .request(lockName, {signal: AbortSignal.timeout(kWaitForTheLockMs)}, (lock) => {
             resolve(1);
+            // Held until it is released, or the page goes away.
+            return new Promise((release) => {
+              kit.releaseLock = release;
+            });
+          })
+          .catch((error) => {
+            // Not had in time: another tab plays. Any other refusal comes
+            // from a context the browser refuses the lock (a sandboxed frame
+            // of a portal's), which plays as one without it.
+            resolve(error && error.name === "TimeoutError" ? 0 : 1);
           });
       });
     });
@@ -411,8 +414,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // The address's ?lang= comes first, so that a link can choose; then the
-  // choice kept from an earlier visit. A page that may not use its storage
-  // (a sandboxed frame, a browser that refuses it) throws at the look.
+  // choice kept from an earlier visit; then the browser's languages, most
+  // wanted first, joined by spaces. A page that may not use its storage (a
+  // sandboxed frame, a browser that refuses it) throws at the look.
   kit_browser_wanted_language: function (key, keyLength, code, size) {
     let wanted = new URLSearchParams(location.search).get("lang");
     if (wanted === null) {
@@ -422,7 +426,10 @@ mergeInto(LibraryManager.library, {
         wanted = null;
       }
     }
-    return wanted === null ? 0 : stringToUTF8(wanted, code, size);
+    if (wanted === null) {
+      wanted = (navigator.languages || [navigator.language || ""]).join(" ");
+    }
+    return stringToUTF8(wanted, code, size);
   },
 
   kit_browser_keep_language: function (key, keyLength, code, length) {
