@@ -69,7 +69,7 @@ Ended RunGame(const std::vector<std::string>& arguments) {
   return run;
 }
 
-constexpr const char* kOptions[] = {"--fullscreen", "--language", "--help", "--version"};
+constexpr const char* kOptions[] = {"--fullscreen", "--language", "--speed", "--help", "--version"};
 
 TEST(OptionsTest, HelpListsEveryOptionAndVersionSaysTheVersion) {
   const Ended help = RunGame({"--help"});
@@ -128,6 +128,17 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
       {"--language=fr-CA"},
       {"--language"},
       {"--language=ja", "--language=de"},
+      {"--speed=49"},
+      {"--speed=101"},
+      {"--speed=0"},
+      {"--speed=-50"},
+      {"--speed=+60"},
+      {"--speed=50.5"},
+      {"--speed=75%"},
+      {"--speed=fast"},
+      {"--speed="},
+      {"--speed"},
+      {"--speed=99999999999999999999"},
   };
   for (const auto& arguments : commandLines) {
     std::string shown;
@@ -138,15 +149,17 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
     const Ended run = RunGame(arguments);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "usage: minigame [--fullscreen] [--language=ja|en] [--help] [--version]\n");
+    EXPECT_EQ(run.err,
+              "usage: minigame [--fullscreen] [--language=ja|en] [--speed=PERCENT] [--help] "
+              "[--version]\n");
   }
 }
 
 // A language the program was built with is taken, in any of getopt's
-// spellings and as any tag that asks for it, and the game goes on to
-// start: here, without a display, to fail for want of one, after it took
-// the user's lock.
-TEST(OptionsTest, AKnownLanguageIsTakenAndTheGameStartsWithTheUsersLock) {
+// spellings and as any tag that asks for it, and so is a speed it plays
+// at, and the game goes on to start: here, without a display, to fail for
+// want of one, after it took the user's lock.
+TEST(OptionsTest, AKnownLanguageOrSpeedIsTakenAndTheGameStartsWithTheUsersLock) {
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{"--language=en"},
                                              {"--language", "ja"},
@@ -154,7 +167,10 @@ TEST(OptionsTest, AKnownLanguageIsTakenAndTheGameStartsWithTheUsersLock) {
                                              {"--fullscreen", "--language=en"},
                                              {"--language=EN"},
                                              {"--language", "en_US"},
-                                             {"--language=ja-JP"}}) {
+                                             {"--language=ja-JP"},
+                                             {"--speed=50"},
+                                             {"--speed", "100"},
+                                             {"--spe=75", "--language=en"}}) {
     SCOPED_TRACE(arguments.back());
     const Ended run = RunGame(arguments);
     EXPECT_EQ(run.status, 1) << run.err;

@@ -45,8 +45,9 @@ struct Presents {
 // Plays frames of the given work through a display and the pacer until
 // `seconds` have passed.
 Presents Play(Display display, bool followVsync, double seconds, std::uint64_t workTicks = 2 * kMs,
-              std::function<std::uint64_t(int)> extraWork = nullptr) {
-  kit::FramePacer pacer(kTicksPerSecond, 60, followVsync);
+              std::function<std::uint64_t(int)> extraWork = nullptr,
+              std::uint32_t speedPercent = kit::kFullSpeedPercent) {
+  kit::FramePacer pacer(kTicksPerSecond, 60, followVsync, speedPercent);
   Presents run;
   std::uint64_t t = 0;
   const auto end = static_cast<std::uint64_t>(seconds * kTicksPerSecond);
@@ -90,6 +91,34 @@ TEST(FramePacer, HoldsSixtyFramesPerSecondOnEveryDisplay) {
   for (const RateCase& c : cases) {
     const Presents run = Play(c.display, c.followVsync, 100.0);
     EXPECT_NEAR(FramesPerSecond(run, 100.0), c.expectedHz, 0.02) << c.name;
+  }
+}
+
+// A slower speed is a share of sixty frames a second on any display,
+// vsync or not, and keeps its running deadline too.
+TEST(FramePacer, AtASlowerSpeedHoldsItsShareOfSixtyFramesPerSecond) {
+  struct Case {
+    const char* name;
+    Display display;
+    bool followVsync;
+    std::uint32_t speedPercent;
+    double expectedHz;
+  };
+  const std::vector<Case> cases{
+      {"half, no vsync", NoVsync(), false, 50, 30.0},
+      {"half, 60 Hz display, vsync trusted", Vsync(60), true, 50, 30.0},
+      {"three quarters, 144 Hz display", Vsync(144), false, 75, 45.0},
+      {"two thirds, no vsync", NoVsync(), false, 67, 40.2},
+      {"99 percent, 59.94 Hz vsync trusted", Vsync(59.94), true, 99, 59.4},
+  };
+  for (const Case& c : cases) {
+    const Presents run = Play(c.display, c.followVsync, 100.0, 2 * kMs, nullptr, c.speedPercent);
+    EXPECT_NEAR(FramesPerSecond(run, 100.0), c.expectedHz, 0.02) << c.name;
+  }
+  const Presents half = Play(NoVsync(), false, 250.0, 3 * kMs, nullptr, 50);
+  ASSERT_GE(half.starts.size(), 7000u);
+  for (std::size_t k = 1; k < half.starts.size(); k += 997) {
+    EXPECT_EQ(half.starts[k] - half.starts[1], (k - 1) * kTicksPerSecond / 30) << k;
   }
 }
 

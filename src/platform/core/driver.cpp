@@ -3,6 +3,10 @@
 // closing, reading the back buffer).
 #include "platform/core/driver.h"
 
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
 #include "platform/core/bmp_file.h"
 #include "platform/core/draw/picture.h"
 #include "platform/core/host.h"
@@ -22,6 +26,21 @@ std::function<void(int)> PlayKeys(int lastFrame, std::function<std::vector<int>(
     }
     HoldKeys(keysAt(frame));
   };
+}
+
+bool SetSpeed(std::string_view percent) {
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(percent.data(), percent.data() + percent.size(), value);
+  if (percent.empty() || percent.front() == '+' || error != std::errc{} ||
+      end != percent.data() + percent.size() || value < kSlowestSpeedPercent ||
+      value > kFullSpeedPercent) {
+    return false;
+  }
+  TheState().config.speedPercent = value;
+  if (Session* session = Current()) {
+    session->SetSpeed(value);
+  }
+  return true;
 }
 
 void SetPacing(bool on) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/draw/picture.h"
+#include "platform/core/pace/frame_pacer.h"
 
 namespace kit {
 
@@ -51,6 +52,13 @@ void SetStartInFullScreen(bool on);
 // leaves the language as it was. It holds from the next text drawn, so a
 // page may switch it while the game runs.
 bool SetLanguage(std::string_view tag);
+
+// The speed the game plays at, in percent of its 60 frames a second, as
+// whole digits: from kSlowestSpeedPercent to kFullSpeedPercent, the
+// default. Every frame is the same at any speed; they only come more
+// slowly. False for anything else, which leaves the speed as it was. It
+// holds from the next frame, so a page may change it while the game runs.
+bool SetSpeed(std::string_view percent);
 
 // Off, ScreenFlip returns as soon as the frame is shown. On by default.
 void SetPacing(bool on);

@@ -30,11 +30,20 @@ unsigned ClockSeed() {
 
 }  // namespace
 
-Session::Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned seed)
-    : pacer(ticksPerSecond, kFramesPerSecond, vsyncIsTheClock),
+Session::Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned seed,
+                 std::uint32_t speedPercent)
+    : ticksPerSecond(ticksPerSecond),
+      vsyncIsTheClock(vsyncIsTheClock),
+      pacer(ticksPerSecond, kFramesPerSecond, vsyncIsTheClock),
       random(seed),
       drawing(host::Canvas) {
-  if (vsyncIsTheClock) {
+  SetSpeed(speedPercent);
+}
+
+void Session::SetSpeed(std::uint32_t speedPercent) {
+  pacer = FramePacer(ticksPerSecond, kFramesPerSecond, vsyncIsTheClock, speedPercent);
+  wakeup.reset();
+  if (vsyncIsTheClock && speedPercent == kFullSpeedPercent) {
     wakeup.emplace(ticksPerSecond, kFramesPerSecond);
   }
 }
@@ -79,7 +88,7 @@ int DxLib_Init() {
     return -1;  // a second instance is not a failure of this one; the host said why otherwise
   }
   state.session.emplace(kit::host::TicksPerSecond(), kit::host::VsyncIsTheClock(),
-                        config.fixedSeed.value_or(kit::ClockSeed()));
+                        config.fixedSeed.value_or(kit::ClockSeed()), config.speedPercent);
   return ClearDrawScreen();
 }
 

@@ -37,13 +37,20 @@ struct Config {
   std::string instanceLockName;           // empty: the user's own lock
   bool trackDamage = true;                // off: every frame is drawn and shown whole
   const Translation* language = nullptr;  // the texts' language; null: the game's own
+  std::uint32_t speedPercent = kFullSpeedPercent;  // the share of the frame rate played at
   FrameHooks hooks;
 };
 
 // One started kit, from DxLib_Init to DxLib_End.
 struct Session {
-  Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned seed);
+  Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned seed,
+          std::uint32_t speedPercent);
 
+  // Paces the frames at the speed from the next frame on.
+  void SetSpeed(std::uint32_t speedPercent);
+
+  std::uint64_t ticksPerSecond;
+  bool vsyncIsTheClock;  // as the host said; at a lower speed the pacer is the clock
   FramePacer pacer;
   std::optional<VsyncWakeup> wakeup;  // only where vsync is the clock
   std::uint64_t askedWake = 0;        // the end of the last frame's sleep, as asked

@@ -43,7 +43,7 @@ std::string Languages(std::string_view between, std::string_view beforeLast, boo
 // language among them.
 std::string Usage() {
   return "usage: minigame [--fullscreen] [--language=" + Languages("|", "|", false) +
-         "] [--help] [--version]";
+         "] [--speed=PERCENT] [--help] [--version]";
 }
 
 std::string Help() {
@@ -54,18 +54,23 @@ std::string Help() {
          "      --language=LANG    draw the game's texts in LANG: " +
          Languages(", ", " or ", true) +
          "\n"
+         "      --speed=PERCENT    play at PERCENT of full speed, " +
+         std::to_string(kit::kSlowestSpeedPercent) + " to " +
+         std::to_string(kit::kFullSpeedPercent) +
+         " (the default)\n"
          "      --help             display this help and exit\n"
          "      --version          output version information and exit\n"
          "\n"
          "The keys and everything else are in minigame(6).\n";
 }
 
-enum class Option { FullScreen, Language, Help, Version };
+enum class Option { FullScreen, Language, Speed, Help, Version };
 
 // GNU's long options: any unambiguous abbreviation of one serves too.
 constexpr option kOptions[] = {
     {"fullscreen", no_argument, nullptr, static_cast<int>(Option::FullScreen)},
     {"language", required_argument, nullptr, static_cast<int>(Option::Language)},
+    {"speed", required_argument, nullptr, static_cast<int>(Option::Speed)},
     {"help", no_argument, nullptr, static_cast<int>(Option::Help)},
     {"version", no_argument, nullptr, static_cast<int>(Option::Version)},
     {nullptr, 0, nullptr, 0},
@@ -87,6 +92,12 @@ std::optional<int> ReadOptions(int argc, char** argv) {
         break;
       case static_cast<int>(Option::Language):
         if (!kit::SetLanguage(optarg)) {  // a language the program was not built with
+          std::fprintf(stderr, "%s\n", Usage().c_str());
+          return kUsageStatus;
+        }
+        break;
+      case static_cast<int>(Option::Speed):
+        if (!kit::SetSpeed(optarg)) {
           std::fprintf(stderr, "%s\n", Usage().c_str());
           return kUsageStatus;
         }

@@ -7,10 +7,11 @@
 // result. This is that main, with two differences: the exit status is the
 // kit's (1 after a failure it reported, such as a start-up that showed its
 // message box; 0 for a close or a second start), since the game's WinMain
-// returns 0 whatever happened; and before it, the one option the program
-// takes, --language=LANG, chooses the language of the game's texts, as on
-// the Linux desktop; without it the user's display language does, where the
-// program has it. Any other argument is passed over, as it always was.
+// returns 0 whatever happened; and before it, the options the program
+// takes, as on the Linux desktop: --language=LANG chooses the language of
+// the game's texts (without it the user's display language does, where the
+// program has it), and --speed=PERCENT a slower pace. Any other argument is
+// passed over, as it always was.
 #include <windows.h>
 
 #include <string>
@@ -42,6 +43,7 @@ LPSTR ArgumentsOf(LPSTR line) {
 constexpr int kUsageStatus = 2;
 
 constexpr std::string_view kLanguageOption = "--language=";
+constexpr std::string_view kSpeedOption = "--speed=";
 
 // The arguments as Windows splits a command line: at spaces and tabs
 // outside double quotes, the quotes dropped.
@@ -80,7 +82,7 @@ void SayUsage() {
   for (std::size_t i = 0; i < codes.size(); ++i) {
     line.append(i == 0 ? "" : "|").append(codes[i]);
   }
-  line += "]";
+  line += "] [--speed=PERCENT]";
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD written = 0;
   const std::string withEnd = line + "\n";
@@ -130,8 +132,12 @@ int main() {
   }
   LPSTR arguments = ArgumentsOf(GetCommandLineA());
   for (const std::string& argument : Split(arguments)) {
-    if (argument.rfind(kLanguageOption, 0) == 0 &&
-        !kit::SetLanguage(std::string_view(argument).substr(kLanguageOption.size()))) {
+    const std::string_view given = argument;
+    const bool refused =
+        (given.starts_with(kLanguageOption) &&
+         !kit::SetLanguage(given.substr(kLanguageOption.size()))) ||
+        (given.starts_with(kSpeedOption) && !kit::SetSpeed(given.substr(kSpeedOption.size())));
+    if (refused) {
       SayUsage();
       return kUsageStatus;
     }

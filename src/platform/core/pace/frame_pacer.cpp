@@ -8,15 +8,17 @@ constexpr std::uint64_t kVsyncSlackDivisor = 2000;  // half a millisecond
 
 }  // namespace
 
+// At full speed a span is a hundred seconds of sixty frames each: the
+// deadlines are those of one second's sixty, to the tick.
 FramePacer::FramePacer(std::uint64_t ticksPerSecond, std::uint32_t framesPerSecond,
-                       bool followVsync)
-    : ticksPerSecond_(ticksPerSecond),
-      framesPerSecond_(framesPerSecond),
-      followVsync_(followVsync),
+                       bool followVsync, std::uint32_t speedPercent)
+    : ticksPerSpan_(ticksPerSecond * kFullSpeedPercent),
+      framesPerSpan_(std::uint64_t{framesPerSecond} * speedPercent),
+      followVsync_(followVsync && speedPercent == kFullSpeedPercent),
       vsyncSlackTicks_(ticksPerSecond / kVsyncSlackDivisor) {}
 
 std::uint64_t FramePacer::Deadline(std::uint64_t k) const {
-  return anchor_ + k * ticksPerSecond_ / framesPerSecond_;
+  return anchor_ + k * ticksPerSpan_ / framesPerSpan_;
 }
 
 void FramePacer::StartAt(std::uint64_t now) {
@@ -31,15 +33,15 @@ std::uint64_t FramePacer::WaitUntil(std::uint64_t now) {
     return now;
   }
   const std::uint64_t next = Deadline(frame_ + 1);
-  const std::uint64_t period = ticksPerSecond_ / framesPerSecond_;
+  const std::uint64_t period = ticksPerSpan_ / framesPerSpan_;
   if ((followVsync_ && now + vsyncSlackTicks_ >= next) || now >= next + period) {
     StartAt(now);
     return now;
   }
-  // One second of deadlines is exactly ticksPerSecond_, so the anchor moves
-  // by whole seconds and the fraction never accumulates an error.
-  if (++frame_ == framesPerSecond_) {
-    anchor_ += ticksPerSecond_;
+  // A span of deadlines is exactly ticksPerSpan_, so the anchor moves by
+  // whole spans and the fraction never accumulates an error.
+  if (++frame_ == framesPerSpan_) {
+    anchor_ += ticksPerSpan_;
     frame_ = 0;
   }
   return now < next ? next : now;
