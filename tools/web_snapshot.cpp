@@ -15,9 +15,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "key_script.h"
 #include "platform/core/driver.h"
+#include "platform/core/translation.h"
 #include "platform/game_kit.h"
 #include "platform/web/browser.h"
 
@@ -45,6 +48,14 @@ int main(int argc, char** argv) {
 
   kit::FixRandomSeed(seed);
   kit::SetLanguage(request->language);
+  // The page around the game in its language too, as the shipped page's.
+  const std::vector<std::string_view> codes = kit::LanguageCodes();
+  const std::string_view code = kit::LanguageOfTag(request->language);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == code) {
+      kit::browser::OfferLanguages(codes, static_cast<int>(i));
+    }
+  }
   kit::SetPacing(false);
   kit::SetFrameHooks({
       .beforeEvents =

@@ -9,6 +9,7 @@
 
 #include "platform/core/draw/drawing.h"
 #include "platform/core/draw/glyph_atlas.h"
+#include "platform/core/frame_texts.h"
 
 namespace kit {
 
@@ -30,5 +31,9 @@ inline constexpr std::uint32_t kFramesPerSecond = 60;
 // they make the picture, where the list is whole; where it is not, the
 // picture is only in the canvas. Asked within Show.
 FrameDrawing::Shown FrameShown();
+
+// The texts of the frame Show is showing, as words (frame_texts.h), for a
+// host whose page tells them to assistive technology. Asked within Show.
+std::span<const DrawnText> FrameTexts();
 
 }  // namespace kit

@@ -63,6 +63,11 @@ kit::FrameDrawing::Shown kit::FrameShown() {
   return session != nullptr ? session->drawing.LastShown() : kit::FrameDrawing::Shown{};
 }
 
+std::span<const kit::DrawnText> kit::FrameTexts() {
+  const kit::Session* session = kit::Current();
+  return session != nullptr ? session->texts.Texts() : std::span<const kit::DrawnText>{};
+}
+
 int SetDrawScreen(int target) {
   return kit::Current() != nullptr && target == DX_SCREEN_BACK ? 0 : -1;
 }
@@ -97,7 +102,9 @@ int ScreenFlip() {
   if (session->wakeup && session->woke != 0) {
     session->wakeup->Measure(session->askedWake, session->woke, kit::host::Now());
   }
-  if (!kit::host::Show(damage.Rects())) {
+  const bool shown = kit::host::Show(damage.Rects());
+  session->texts.Clear();
+  if (!shown) {
     return -1;
   }
   if (config.hooks.afterPresent) {

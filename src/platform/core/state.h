@@ -18,6 +18,7 @@
 
 #include "platform/core/draw/drawing.h"
 #include "platform/core/driver.h"
+#include "platform/core/frame_texts.h"
 #include "platform/core/host.h"
 #include "platform/core/input/keyboard.h"
 #include "platform/core/pace/frame_pacer.h"
@@ -59,6 +60,7 @@ struct Session {
 
   int fontSizePx = kDefaultFontSizePx;
   FrameDrawing drawing;  // this frame's calls, and the last frame shown
+  DrawnTexts texts;      // this frame's texts, as words
   Keyboard keyboard;     // the keys, and the pads' buttons standing for keys
   bool closed = false;
   bool stillScreen = false;     // SetStillScreenFlag, for the frame under way

@@ -4,7 +4,8 @@
 // game's text, or its format, is first looked up in the chosen language
 // (translation.h), then laid out here from the glyph atlas, glyph by glyph
 // into the frame's drawing (see drawing.h): nothing is rasterised or
-// allocated.
+// allocated. Each text is also kept as words for the frame (frame_texts.h).
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
@@ -56,8 +57,9 @@ int DrawString(int x, int y, const char* text, unsigned int color, unsigned int)
   if (session == nullptr || text == nullptr) {
     return -1;
   }
-  DrawLine(session->drawing, session->fontSizePx, x, y,
-           kit::Translated(kit::TheState().config.language, text), color);
+  const char* shown = kit::Translated(kit::TheState().config.language, text);
+  DrawLine(session->drawing, session->fontSizePx, x, y, shown, color);
+  session->texts.Add(text, shown, x, y);
   return 0;
 }
 
@@ -78,5 +80,7 @@ int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) 
     return -1;
   }
   DrawLine(session->drawing, session->fontSizePx, x, y, text, color);
+  session->texts.Add(format, std::string_view(text, std::min<std::size_t>(length, sizeof text - 1)),
+                     x, y);
   return 0;
 }

@@ -15,6 +15,7 @@ int Length(std::string_view text) {
 // Longer than any language code ("pt_BR"): a longer one asked for is no
 // language the program has.
 constexpr std::size_t kMostLanguageCodeBytes = 256;  // the browser's languages, joined
+constexpr std::size_t kMostKeptBytes = 16;           // a speed, a language's code
 
 }  // namespace
 
@@ -44,6 +45,10 @@ void Show(const std::uint32_t* rgba, std::span<const PixelRect> damage) {
   kit_browser_show(rgba, kPictureWidthPx, kPictureHeightPx,
                    damage.empty() ? nullptr : &damage.front().left,
                    static_cast<int>(damage.size()));
+}
+
+void TellTexts(std::string_view lines) {
+  kit_browser_tell_texts(lines.data(), Length(lines));
 }
 
 bool CanvasWasRestored() {
@@ -102,16 +107,37 @@ std::string WantedLanguages(std::string_view key) {
   return std::string(code, static_cast<std::size_t>(length));
 }
 
-void KeepLanguage(std::string_view key, std::string_view code) {
-  kit_browser_keep_language(key.data(), Length(key), code.data(), Length(code));
+std::string Kept(std::string_view key) {
+  char value[kMostKeptBytes];
+  const int length = kit_browser_kept(key.data(), Length(key), value, sizeof value);
+  return std::string(value, static_cast<std::size_t>(length));
 }
 
-void OfferLanguages(std::span<const std::string_view> codes, int shown) {
+void Keep(std::string_view key, std::string_view value) {
+  kit_browser_keep(key.data(), Length(key), value.data(), Length(value));
+}
+
+namespace {
+
+// The words, each followed by one space.
+std::string Joined(std::span<const std::string_view> words) {
   std::string joined;
-  for (std::string_view code : codes) {
-    joined.append(code).append(" ");
+  for (std::string_view word : words) {
+    joined.append(word).append(" ");
   }
+  return joined;
+}
+
+}  // namespace
+
+void OfferLanguages(std::span<const std::string_view> codes, int shown) {
+  const std::string joined = Joined(codes);
   kit_browser_offer_languages(joined.data(), Length(joined), shown);
+}
+
+void OfferSpeeds(std::span<const std::string_view> percents, int shown) {
+  const std::string joined = Joined(percents);
+  kit_browser_offer_speeds(joined.data(), Length(joined), shown);
 }
 
 }  // namespace kit::browser

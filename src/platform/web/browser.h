@@ -2,7 +2,7 @@
 // touch buttons and the pads, focus and visibility, the page's clock and its
 // waits (for an animation frame, on a timer, for the browser's other work),
 // the one-instance lock, the page's message and paused notice, the language
-// asked for and kept, and the hooks of the tools that drive and read the
+// and the speed asked for and kept, and the hooks of the tools that drive and read the
 // game. All of it runs on the page's one thread; the calls marked
 // "suspends" hand the thread back to the browser (through Asyncify) and
 // return when their condition holds, with the program's stack as it was.
@@ -68,6 +68,10 @@ void Say(std::string_view line);
 // pixels, four bytes each (red, green, blue, alpha), row after row.
 void Show(const std::uint32_t* rgba, std::span<const PixelRect> damage);
 
+// Tells the page the texts the frame drew (Module.frameTexts), one a line:
+// x, y, the game's own text and what was drawn, joined by tabs.
+void TellTexts(std::string_view lines);
+
 // Whether the canvas's context was lost and given back blank since the
 // last call.
 bool CanvasWasRestored();
@@ -128,14 +132,24 @@ void KeepShownFrame(std::string_view name);
 // storage under the given key, else the browser's (navigator.languages).
 std::string WantedLanguages(std::string_view key);
 
-// Keeps the language in the page's storage under the key, for the next
-// visit; nothing where the page may not use its storage.
-void KeepLanguage(std::string_view key, std::string_view code);
+// A choice of the player's kept in the page's storage under the key (see
+// Keep); empty for none, or where the page may not use its storage.
+std::string Kept(std::string_view key);
+
+// Keeps a choice of the player's (a language, a speed) in the page's
+// storage under the key, for the next visit; nothing where the page may not
+// use its storage.
+void Keep(std::string_view key, std::string_view value);
 
 // Offers the page's language buttons (Module.offerLanguages) the languages
 // by their codes, the one shown now given by its index. A button's click
 // calls kit_web_choose_language with the index of the one it chose.
 void OfferLanguages(std::span<const std::string_view> codes, int shown);
+
+// Offers the page's speed controls (Module.offerSpeeds) the speeds, in
+// percent, the one played at now given by its index. A change of a control
+// calls kit_web_choose_speed with the index of the one it chose.
+void OfferSpeeds(std::span<const std::string_view> percents, int shown);
 
 }  // namespace kit::browser
 
@@ -151,6 +165,7 @@ void kit_browser_say(const char* line, int length);
 void kit_browser_show(const std::uint32_t* rgba, int width, int height, const int* rects,
                       int count);
 int kit_browser_canvas_was_restored();
+void kit_browser_tell_texts(const char* lines, int length);
 double kit_browser_now_ms();
 double kit_browser_wait_for_animation_frame(double dueMs);  // suspends
 double kit_browser_wait_for_time(double dueMs);             // suspends
@@ -166,7 +181,11 @@ void kit_browser_dispatch_key(const char* name, int length, int down);
 void kit_browser_keep_shown_frame(const char* name, int length);
 // Writes at most size bytes of the code into code; returns how many.
 int kit_browser_wanted_language(const char* key, int keyLength, char* code, int size);
-void kit_browser_keep_language(const char* key, int keyLength, const char* code, int length);
+// Writes at most size bytes of the value into value; returns how many.
+int kit_browser_kept(const char* key, int keyLength, char* value, int size);
+void kit_browser_keep(const char* key, int keyLength, const char* value, int length);
 // codes: the languages' codes, each followed by one space.
 void kit_browser_offer_languages(const char* codes, int length, int shown);
+// percents: the speeds, each followed by one space.
+void kit_browser_offer_speeds(const char* percents, int length, int shown);
 }

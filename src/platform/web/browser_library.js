@@ -288,6 +288,20 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  kit_browser_tell_texts: function (lines, length) {
+    if (Module.frameTexts) {
+      Module.frameTexts(
+        UTF8ToString(lines, length)
+          .split("\n")
+          .filter((line) => line !== "")
+          .map((line) => {
+            const [x, y, original, shown] = line.split("\t");
+            return {x: Number(x), y: Number(y), original: original, shown: shown};
+          })
+      );
+    }
+  },
+
   kit_browser_canvas_was_restored: function () {
     const restored = Module.kit.canvasRestored;
     Module.kit.canvasRestored = false;
@@ -432,9 +446,19 @@ mergeInto(LibraryManager.library, {
     return stringToUTF8(wanted, code, size);
   },
 
-  kit_browser_keep_language: function (key, keyLength, code, length) {
+  kit_browser_kept: function (key, keyLength, value, size) {
+    let kept = null;
     try {
-      localStorage.setItem(UTF8ToString(key, keyLength), UTF8ToString(code, length));
+      kept = localStorage.getItem(UTF8ToString(key, keyLength));
+    } catch (refused) {
+      kept = null;
+    }
+    return kept === null ? 0 : stringToUTF8(kept, value, size);
+  },
+
+  kit_browser_keep: function (key, keyLength, value, length) {
+    try {
+      localStorage.setItem(UTF8ToString(key, keyLength), UTF8ToString(value, length));
     } catch (refused) {
       // kept for this visit only, by the game
     }
@@ -450,6 +474,18 @@ mergeInto(LibraryManager.library, {
       Module.offerLanguages(list, shown, (index) => {
         Module._kit_web_choose_language(index);
         Module.kit.wakeUp();
+      });
+    }
+  },
+
+  kit_browser_offer_speeds: function (percents, length, shown) {
+    if (Module.offerSpeeds) {
+      const list = UTF8ToString(percents, length)
+        .split(" ")
+        .filter((percent) => percent !== "")
+        .map(Number);
+      Module.offerSpeeds(list, shown, (index) => {
+        Module._kit_web_choose_speed(index);
       });
     }
   },

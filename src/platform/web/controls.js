@@ -1,5 +1,5 @@
 // The page's controls around the game: the full-screen buttons, the
-// language buttons, the paused notice over the frozen picture, and on a
+// language buttons, the speed controls, the paused notice over the frozen picture, and on a
 // touch device no long-press menu. Their texts, the page's language and the
 // canvas's name follow the language the game plays in. What the game needs
 // of them is in window.minigameControls, for page.js.
@@ -8,6 +8,7 @@ window.minigameControls = (function () {
   const paused = document.getElementById("paused");
   const fullScreenButtons = document.querySelectorAll(".fullscreen");
   const languageButtons = document.querySelectorAll(".language");
+  const speedControls = document.querySelectorAll(".speed");
   const canvas = document.getElementById("screen");
 
   // The page's own texts in each language the game plays in; the page
@@ -18,6 +19,7 @@ window.minigameControls = (function () {
       fullScreen: "Full screen",
       leaveFullScreen: "Leave full screen",
       paused: "Paused: click, tap or press a key to go on",
+      speed: "Speed",
       game: "Sample Mini Game",
       about:
         "Catch the falling symbols with your star. On the menu ↑ and ↓ choose and Enter " +
@@ -29,6 +31,7 @@ window.minigameControls = (function () {
       fullScreen: "全画面",
       leaveFullScreen: "全画面をやめる",
       paused: "一時停止中：クリック、タップ、またはキーで続けます",
+      speed: "速さ",
       game: "サンプルミニゲーム",
       about:
         "落ちてくる記号を星で受け止めるゲームです。メニューでは ↑ ↓ で選び Enter で決定、" +
@@ -44,9 +47,13 @@ window.minigameControls = (function () {
     document.getElementById("keys-line").textContent = texts.keys;
     paused.textContent = texts.paused;
     canvas.setAttribute("aria-label", texts.game);
+    document.querySelector("h1").textContent = texts.game;
     document.getElementById("about").textContent = texts.about;
     for (const button of document.querySelectorAll("#pad [data-code]")) {
       button.setAttribute("aria-label", texts.buttons[button.dataset.code]);
+    }
+    for (const label of document.querySelectorAll(".speed-label")) {
+      label.textContent = texts.speed;
     }
     labelFullScreen();
   }
@@ -116,6 +123,25 @@ window.minigameControls = (function () {
         });
       }
       label();
+    },
+    // Called by the game once it knows its speeds (in percent, the one
+    // played at by its index): each control offers them all, and a change
+    // switches the game to the one chosen through choose(index).
+    offerSpeeds: (percents, shown, choose) => {
+      for (const control of speedControls) {
+        control.replaceChildren(
+          ...percents.map((percent) => new Option(`${percent} %`, String(percent)))
+        );
+        control.selectedIndex = shown;
+        control.closest("label").hidden = false;
+        control.addEventListener("change", () => {
+          control.blur(); // the keys are the game's, not the control's
+          choose(control.selectedIndex);
+          for (const other of speedControls) {
+            other.selectedIndex = control.selectedIndex;
+          }
+        });
+      }
     },
     // Each holds the key its data-code names (KeyboardEvent.code).
     touchButtons: Array.from(document.querySelectorAll("[data-code]")),

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/draw/picture.h"
@@ -25,6 +26,10 @@ struct HostSession {
   Gamepads pads;             // read once a frame
   bool pausedShown = false;  // the page says the game is paused
   bool showWhole = true;     // nothing of this session is on the canvas yet
+  // The frame's texts as the page was last told them (see TellTexts), and
+  // the room to write the next frame's in.
+  std::string textsTold;
+  std::string texts;
 };
 
 // The open session; empty before Open and after Close.

@@ -54,6 +54,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kit_web_choose_language(int index) {
   const std::vector<std::string_view> codes = kit::LanguageCodes();
   if (index >= 0 && static_cast<std::size_t>(index) < codes.size() &&
       kit::SetLanguage(codes[index])) {
-    kit::browser::KeepLanguage(kStorageKey, codes[index]);
+    kit::browser::Keep(kStorageKey, codes[index]);
   }
 }

@@ -29,6 +29,8 @@
     touchButtons: controls.touchButtons,
     showPaused: controls.showPaused,
     offerLanguages: controls.offerLanguages,
+    offerSpeeds: controls.offerSpeeds,
+    frameTexts: window.minigameAnnouncer.frameTexts,
     showMessage: showMessage,
     onStarted: offerToKeep,
     onAbort: function (what) {

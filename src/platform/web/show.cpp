@@ -1,6 +1,10 @@
 // Showing the picture: the web host's Canvas, MustShowWhole and Show. The page scales the canvas
 // itself (index.html), so a frame's damage is put on it at its own size, and a frame without damage
-// puts nothing.
+// puts nothing. The page is told the frame's texts whenever they change, for what it says to
+// assistive technology (announce.js).
+#include <string>
+
+#include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
 #include "platform/web/browser.h"
 #include "platform/web/host_state.h"
@@ -18,10 +22,40 @@ bool MustShowWhole() {
   return whole;
 }
 
+namespace {
+
+// One line a text: its place, the game's own text and what was drawn,
+// joined by tabs. A frame that draws no text shows the last one's picture
+// again, and says nothing new.
+void TellTexts(web::HostSession& host) {
+  const std::span<const DrawnText> texts = FrameTexts();
+  if (texts.empty()) {
+    return;
+  }
+  host.texts.clear();
+  for (const DrawnText& text : texts) {
+    host.texts.append(std::to_string(text.x))
+        .append("\t")
+        .append(std::to_string(text.y))
+        .append("\t")
+        .append(text.original)
+        .append("\t")
+        .append(text.shown)
+        .append("\n");
+  }
+  if (host.texts != host.textsTold) {
+    host.textsTold.swap(host.texts);
+    browser::TellTexts(host.textsTold);
+  }
+}
+
+}  // namespace
+
 bool Show(std::span<const PixelRect> damage) {
   web::HostSession& host = *web::TheHost();
   browser::Show(host.picture.data(), damage);
   host.lastShowPut = !damage.empty();
+  TellTexts(host);
   return true;
 }
 
