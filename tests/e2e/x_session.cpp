@@ -637,6 +637,20 @@ bool StackedAbove(Display* display, Window a, Window b) {
   return at(a) > at(b);
 }
 
+std::size_t MostFramesWithin(const std::vector<unsigned long>& timesMs, unsigned long spanMs) {
+  const auto msBetween = [](unsigned long earlier, unsigned long later) {
+    return (later - earlier) & 0xFFFFFFFFul;
+  };
+  std::size_t most = 0;
+  for (std::size_t i = 0, j = 0; i < timesMs.size(); ++i) {
+    while (j < timesMs.size() && msBetween(timesMs[i], timesMs[j]) <= spanMs) {
+      ++j;
+    }
+    most = std::max(most, j - i);
+  }
+  return most;
+}
+
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,
               int tolerance) {
   if (pixels.size() != static_cast<std::size_t>(kWidthPx * kHeightPx)) {

@@ -230,6 +230,11 @@ std::unique_ptr<Process> StartGame(const std::string& binary, const XServer& ser
 // top-level windows where no window manager has framed them.
 bool StackedAbove(Display* display, Window a, Window b);
 
+// The most frames of the list (the X server's times of each, in
+// milliseconds, as Presents gives them) that any span of spanMs holds. The
+// server's clock is 32 bits of milliseconds, and wraps.
+std::size_t MostFramesWithin(const std::vector<unsigned long>& timesMs, unsigned long spanMs);
+
 // Pixels in [x0, x1) x [y0, y1) within tolerance of a colour.
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,
               int tolerance = 24);
