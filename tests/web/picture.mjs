@@ -5,7 +5,7 @@
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {launchBrowser, recordFrames, shippedSite, startServer, waitInPage} from './support.mjs';
+import {launchBrowser, recordFrames, shippedSite, startServer, waitForSleepingMenu} from './support.mjs';
 
 const out = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../docs/images/web.png');
 const server = await startServer(shippedSite);
@@ -14,7 +14,7 @@ const page = await browser.newPage();
 await page.setViewport({width: 760, height: 560});
 await recordFrames(page);
 await page.goto(server.url);
-await waitInPage(page, () => window.frameTimes.length > 10, 10000);
+await waitForSleepingMenu(page);
 await page.screenshot({path: out});
 await browser.close();
 await server.close();
