@@ -1,6 +1,5 @@
 #include "process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -16,7 +15,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -27,12 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A process that uses no more than this share of a core over the span
-// counts as idle. A game drawing its frames uses several times more, and one
-// waiting for events wakes only now and then.
-constexpr auto kIdleSpan = 250ms;
-constexpr auto kIdleCpuPerSpan = 2500us;
-constexpr auto kIdleSampleInterval = 10ms;
+// How often a thread is looked at, and how long WaitUntilAsleep must see
+// it in one sleep: a game waiting for events wakes once a second, and one
+// drawing frames every 16.7 ms.
+constexpr auto kLookInterval = 10ms;
+constexpr auto kAsleepSpan = 250ms;
 
 std::string TempPath(const char* stem) {
   char pattern[64];
@@ -278,43 +275,82 @@ std::string Process::Stderr() const {
   return text.str();
 }
 
-std::chrono::nanoseconds Process::Cpu() const {
-  // The first field of each thread's schedstat: nanoseconds on a CPU.
-  const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
-  std::chrono::nanoseconds total{0};
-  DIR* dir = opendir(tasks.c_str());
-  if (dir == nullptr) {
-    return total;
+std::optional<ThreadLook> Process::MainThread() const {
+  // The state first, then the sleeps: a thread that woke and slept again
+  // before its state was read has counted one more sleep by then, so two
+  // looks that find it asleep with the same count saw it in one sleep
+  // throughout.
+  const std::string task = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_);
+  std::ifstream stat(task + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) {
+    return std::nullopt;
   }
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') {
-      continue;
-    }
-    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-    long long ns = 0;
-    if (stat >> ns) {
-      total += std::chrono::nanoseconds(ns);
+  // The state follows the name, which is in parentheses and may hold any
+  // character.
+  const std::size_t nameEnd = text.rfind(')');
+  if (nameEnd == std::string::npos || nameEnd + 2 >= text.size()) {
+    return std::nullopt;
+  }
+  ThreadLook look;
+  look.asleep = text[nameEnd + 2] == 'S';
+  std::ifstream status(task + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+      look.sleeps = std::stol(line.substr(line.find(':') + 1));
+      return look;
     }
   }
-  closedir(dir);
-  return total;
+  return std::nullopt;
 }
 
-bool Process::WaitUntilIdle(std::chrono::milliseconds limit) {
+bool Process::WaitUntilAsleep(std::chrono::milliseconds limit) {
   const auto end = Clock::now() + limit;
-  std::deque<std::pair<Clock::time_point, std::chrono::nanoseconds>> samples;
-  while (Clock::now() < end && Running()) {
-    samples.emplace_back(Clock::now(), Cpu());
-    while (samples.size() > 2 && samples.back().first - samples[1].first >= kIdleSpan) {
-      samples.pop_front();
-    }
-    if (samples.back().first - samples.front().first >= kIdleSpan &&
-        samples.back().second - samples.front().second <= kIdleCpuPerSpan) {
+  // The first look of the run that saw the thread asleep in one sleep.
+  std::optional<std::pair<Clock::time_point, long>> since;
+  while (Running()) {
+    const auto now = Clock::now();
+    const std::optional<ThreadLook> look = MainThread();
+    if (!look || !look->asleep) {
+      since.reset();
+    } else if (!since || since->second != look->sleeps) {
+      since.emplace(now, look->sleeps);
+    } else if (now - since->first >= kAsleepSpan) {
       return true;
     }
-    std::this_thread::sleep_for(kIdleSampleInterval);
+    if (now >= end) {
+      return false;
+    }
+    std::this_thread::sleep_for(kLookInterval);
   }
   return false;
+}
+
+ThreadWatch Process::WatchMainThread(std::chrono::milliseconds span,
+                                     std::chrono::milliseconds limit) const {
+  ThreadWatch watch;
+  const auto start = Clock::now();
+  const std::optional<ThreadLook> first = MainThread();
+  for (std::optional<ThreadLook> look = first; look; look = MainThread()) {
+    ++watch.looks;
+    watch.awake += look->asleep ? 0 : 1;
+    watch.sleeps = look->sleeps - first->sleeps;
+    const auto since = Clock::now() - start;
+    if (since >= span && look->asleep) {
+      watch.asleepAtEnd = true;
+      break;
+    }
+    if (since >= span + limit) {
+      break;
+    }
+    std::this_thread::sleep_for(kLookInterval);
+  }
+  return watch;
+}
+
+std::string ThreadWatch::Summary() const {
+  return std::to_string(looks) + " looks, " + std::to_string(awake) + " of them awake, " +
+         std::to_string(sleeps) + " sleeps, " + (asleepAtEnd ? "asleep" : "awake") + " at the end";
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

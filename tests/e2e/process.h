@@ -54,6 +54,35 @@ struct Launch {
   const NetworkScope* scope = nullptr;
 };
 
+// One look at a thread in /proc: whether it was asleep, waiting for
+// something (state S), and how many times it had gone to sleep so far (its
+// voluntary context switches).
+struct ThreadLook {
+  bool asleep = false;
+  long sleeps = 0;
+};
+
+// A thread watched over a span, looked at every 10 ms. A look that falls
+// within one of its wake-ups finds it awake, and the wake-up ends when it
+// goes to sleep again, which the count of its sleeps shows: a thread asleep
+// at every look but those within its wake-ups is asleep again at the end,
+// having gone to sleep once for each wake-up (or more, where it waited for
+// something on the way). So a look that finds it awake at the end of the
+// span is followed by more, until one finds it asleep or a limit passes. A
+// thread that spins is never seen asleep again; one that naps between polls,
+// or draws frames, sleeps far more often than one whose wait ends once a
+// second.
+struct ThreadWatch {
+  int looks = 0;
+  int awake = 0;    // looks that found it awake
+  long sleeps = 0;  // times it went to sleep again from the first look to the last
+  bool asleepAtEnd = false;
+
+  // Asleep at the end after at most so many sleeps.
+  bool SleptBetweenWakeUps(long mostSleeps) const { return asleepAtEnd && sleeps <= mostSleeps; }
+  std::string Summary() const;
+};
+
 // A started process, with its standard error kept in a file. It is killed if
 // the test dies first.
 class Process {
@@ -73,12 +102,19 @@ class Process {
   // as WaitFor does.
   std::optional<int> End(std::chrono::milliseconds limit);
   std::string Stderr() const;
-  // CPU time used so far by all its threads, to the nanosecond.
-  std::chrono::nanoseconds Cpu() const;
-  // Waits until the process has used almost no CPU for a while, as a game
-  // does that waits for its window to become active again. False if it
-  // never did within the limit.
-  bool WaitUntilIdle(std::chrono::milliseconds limit);
+  // Its main thread (whose thread ID is the process's) now; nothing once it
+  // has ended.
+  std::optional<ThreadLook> MainThread() const;
+  // Waits until the main thread has been seen asleep at every look over a
+  // quarter of a second, in one sleep: it never woke meanwhile, as a game
+  // waiting for events does between its wake-ups a second apart, and one
+  // drawing frames, which sleeps 60 times a second, never does. False if it
+  // was not so within the limit, or the process ended.
+  bool WaitUntilAsleep(std::chrono::milliseconds limit);
+  // Watches the main thread over the span (see ThreadWatch); past it, until
+  // a look finds it asleep or the limit passes.
+  ThreadWatch WatchMainThread(std::chrono::milliseconds span,
+                              std::chrono::milliseconds limit = 5s) const;
 
  private:
   pid_t pid_ = -1;

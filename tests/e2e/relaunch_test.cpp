@@ -236,7 +236,7 @@ TEST_F(Relaunch, ALaunchBringsTheWindowToTheFrontAndNoOtherChangesAnything) {
       ASSERT_TRUE(observer.StackedAbove(cover, window));
     } else {
       x_.Unmap(window);
-      ASSERT_TRUE(game_->WaitUntilIdle(kEndLimit)) << "the minimised game did not wait";
+      ASSERT_TRUE(game_->WaitUntilAsleep(kEndLimit)) << "the minimised game did not wait";
     }
     observer.ActivationRequests(window);  // none before the launch counts
 

@@ -1,8 +1,8 @@
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -21,13 +21,39 @@ void PushKey(Uint32 type, SDL_Scancode key) {
   ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
-void PushWindowEvent(SDL_WindowEventID id) {
+void PushWindowEvent(SDL_WindowEventID id, Uint32 windowId = SDL_GetWindowID(kit::sdl::Window())) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
   event.window.event = id;
-  event.window.windowID = SDL_GetWindowID(kit::sdl::Window());
+  event.window.windowID = windowId;
   ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
+
+// A window event pushed from another thread once the kit has taken every
+// event queued before it, and so has begun what they made it do. Whether it
+// has been sent yet tells a wait that it ended from one that ended before.
+class LaterWindowEvent {
+ public:
+  explicit LaterWindowEvent(SDL_WindowEventID id)
+      : thread_([this, id, window = SDL_GetWindowID(kit::sdl::Window())] {
+          const auto end = Clock::now() + std::chrono::seconds(10);
+          while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 &&
+                 Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          sent_ = true;
+          PushWindowEvent(id, window);
+        }) {}
+  ~LaterWindowEvent() { thread_.join(); }
+  LaterWindowEvent(const LaterWindowEvent&) = delete;
+  LaterWindowEvent& operator=(const LaterWindowEvent&) = delete;
+
+  bool Sent() const { return sent_; }
+
+ private:
+  std::atomic<bool> sent_{false};
+  std::thread thread_;
+};
 
 TEST_F(KitTest, OpensABlackResizableWindowTitledDxLib) {
   Start();
@@ -100,13 +126,6 @@ TEST_F(KitTest, ProcessMessageReportsTheEndOnceAndForAll) {
   }
 }
 
-double ThreadCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 TEST_F(KitTest, AnInactiveWindowHoldsTheLoopUntilItIsActiveAgain) {
   struct Case {
     SDL_WindowEventID away;
@@ -116,33 +135,24 @@ TEST_F(KitTest, AnInactiveWindowHoldsTheLoopUntilItIsActiveAgain) {
                  Case{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}}) {
     Start();
     PushWindowEvent(c.away);
-    const SDL_WindowEventID back = c.back;
-    std::thread activator([back] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      PushWindowEvent(back);
-    });
-    const auto start = Clock::now();
-    const int result = ProcessMessage();
-    const auto waited = Clock::now() - start;
-    activator.join();
-    EXPECT_EQ(result, 0);
-    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    {
+      const LaterWindowEvent back(c.back);
+      EXPECT_EQ(ProcessMessage(), 0);
+      EXPECT_TRUE(back.Sent()) << "the loop went on while the window was inactive";
+    }
     DxLib_End();
   }
 }
 
+// Whether the thread sleeps meanwhile is for the real windows to show
+// (tests/e2e): SDL's dummy driver has no way to wait for an event, and its
+// SDL_WaitEventTimeout looks at the queue every millisecond instead, so the
+// thread wakes a thousand times a second there however the kit waits.
 TEST_F(KitTest, ClosingAnInactiveWindowEndsTheWait) {
   Start();
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  std::thread closer([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-  });
-  const double cpuBefore = ThreadCpuSeconds();
+  const LaterWindowEvent close(SDL_WINDOWEVENT_CLOSE);
   EXPECT_EQ(ProcessMessage(), -1);
-  closer.join();
-  // The wait sleeps: far less CPU than the 100 ms it lasted.
-  EXPECT_LT(ThreadCpuSeconds() - cpuBefore, 0.05);
 }
 
 TEST_F(KitTest, ASecondInstanceIsRefusedWithoutFailingOrOpeningAWindow) {
@@ -214,6 +224,13 @@ TEST_F(KitTest, StartsAFewMillisecondsApartGiveDifferentRandomNumbers) {
 }
 
 TEST_F(KitTest, GetRandIsUniformOverZeroToMaxInclusive) {
+  // A seed of the test's own, the same draws in every run. Each count is
+  // 2000 draws expected, give or take some 40 (one standard deviation): a
+  // fair draw lands within 200 of it for all but about one seed in 10,000.
+  struct SeedFixed {
+    SeedFixed() { kit::FixRandomSeed(20240611u); }
+    ~SeedFixed() { kit::FixRandomSeed(std::nullopt); }
+  } seedFixed;
   Start();
   for (int max : {3, 18}) {
     std::vector<int> seen(max + 1);

@@ -1,7 +1,7 @@
-// The frame clock in a real browser: 60 frames a second, one at each
-// animation frame while the picture moves; animation frames asked for only
-// then, and no frame at all while it stands; and a hidden page that stands
-// still, lets go of the keys and goes on without a burst.
+// The frame clock in a real browser: one frame at each animation frame
+// while the picture moves; animation frames asked for only then, and no
+// frame at all while it stands; and a hidden page that stands still, lets
+// go of the keys and goes on without a burst.
 import assert from 'node:assert/strict';
 import {setTimeout as sleep} from 'node:timers/promises';
 import {describe, test} from 'node:test';
@@ -9,9 +9,10 @@ import {describe, test} from 'node:test';
 import {frameCount, recordFrames, serveAndBrowse, starLeft, waitForSleepingMenu, waitInPage,
         kTestTimeoutMs} from './support.mjs';
 
-const kFramesPerSecond = 60;
-const kMeasuredMs = 5000;
-const kTolerance = 0.005;
+// Animation frames counted, five seconds' worth, and how long they may take
+// to come on a busy machine.
+const kAnimationFramesCounted = 300;
+const kCountedLimitMs = 30000;
 
 async function hide(browser, page) {
   const other = await browser.newPage();
@@ -25,32 +26,43 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
 
   // The browser's animation frames come at 60 Hz here, but a machine short
   // of time drops some of them: on the game screen, whose picture moves, the
-  // game is held to the frames there were. (A still picture sleeps instead,
-  // below.)
-  test('shows 60 frames a second, one at each animation frame, within 0.5 % over 5 s',
+  // game is held to the frames there were, one in each. (A still picture
+  // sleeps instead, below.) How far apart they come is the browser's to
+  // say: Chromium's are 16.666 ms apart, a little more often than the
+  // game's 60 a second, so that once in some 25,000 one comes more than a
+  // quarter of a frame early for the game's schedule and is left out, as
+  // every other one is at 120 Hz.
+  test('shows one frame at each of 300 animation frames, none doubled, at most one left out',
        async () => {
     const page = await web.browser.newPage();
     await recordFrames(page);
+    // The frames shown so far, at each animation frame: this page's
+    // callbacks come before the game's in every one.
+    await page.evaluateOnNewDocument(() => {
+      window.shownAtAnimationFrames = [];
+      const step = () => {
+        window.shownAtAnimationFrames.push(window.frameTimes.length);
+        requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
     await page.goto(web.server.url);
     await waitForSleepingMenu(page);
     await page.keyboard.press('Enter');
     // From a while after the picture began to move: the frame that began it
     // was woken by the key, and came before its animation frame.
     await waitInPage(page, () => window.framePuts.slice(-30).every((n) => n > 0), 5000);
-    const from = await page.evaluate(() => window.animationFrameTimes.at(-1));
-    await waitInPage(page, (end) => window.frameTimes.at(-1) >= end, kMeasuredMs + 2000,
-                     from + kMeasuredMs);
-    const {shown, animationFrames} = await page.evaluate((start, end) => ({
-      shown: window.frameTimes.filter((t) => t >= start && t < end).length,
-      animationFrames: window.animationFrameTimes.filter((t) => t >= start && t < end),
-    }), from, from + kMeasuredMs);
-    const intervals = animationFrames.slice(1).map((t, i) => t - animationFrames[i]);
-    const medianMs = intervals.sort((a, b) => a - b)[Math.floor(intervals.length / 2)];
-    assert.ok(Math.abs(medianMs * kFramesPerSecond / 1000 - 1) <= kTolerance,
-              `animation frames ${medianMs.toFixed(3)} ms apart`);
-    assert.ok(Math.abs(shown / animationFrames.length - 1) <= kTolerance,
-              `${shown} frames shown in ${animationFrames.length} animation frames (${
-                  (shown * 1000 / kMeasuredMs).toFixed(3)} a second)`);
+    const from = await page.evaluate(() => window.shownAtAnimationFrames.length - 1);
+    await waitInPage(page, (end) => window.shownAtAnimationFrames.length > end, kCountedLimitMs,
+                     from + kAnimationFramesCounted);
+    const shown = await page.evaluate(
+        (start, end) => window.shownAtAnimationFrames.slice(start, end), from,
+        from + kAnimationFramesCounted + 1);
+    const each = shown.slice(1).map((n, i) => n - shown[i]);
+    const doubled = each.filter((n) => n > 1).length;
+    const leftOut = each.filter((n) => n === 0).length;
+    assert.equal(doubled, 0, `${doubled} animation frames showed more than one frame`);
+    assert.ok(leftOut <= 1, `${leftOut} animation frames showed no frame`);
     await page.close();
   });
 
@@ -117,9 +129,8 @@ describe('the frame clock', {timeout: kTestTimeoutMs}, () => {
       return {inFirstSecond: window.frameTimes.filter(within).length,
               animationFrames: window.animationFrameTimes.filter(within).length};
     }, back);
-    // No catch-up for the time it was hidden: a second holds 60 frames, one
-    // at each animation frame the browser ran (a loaded machine runs fewer).
-    assert.ok(animationFrames <= kFramesPerSecond + 1, `${animationFrames} animation frames`);
+    // No catch-up for the time it was hidden: one frame at each animation
+    // frame the browser ran.
     assert.ok(Math.abs(inFirstSecond - animationFrames) <= 2,
               `${inFirstSecond} frames in the first second back, in ${animationFrames} animation ` +
               'frames');
