@@ -103,4 +103,4 @@ WINDOWS_PACKAGES=(mingw-w64 librsvg2-bin imagemagick zip)
 # that Wine takes the user's display languages from (WINDOWS_TEST_LOCALES).
 WINDOWS_TEST_PACKAGES=(wine wine64 xdotool unzip xvfb libgtest-dev libx11-dev libxtst-dev
   libxdamage-dev)
-WINDOWS_TEST_LOCALES=(en_US.UTF-8 ja_JP.UTF-8)
+WINDOWS_TEST_LOCALES=(en_US.UTF-8 ja_JP.UTF-8 fr_FR.UTF-8)
