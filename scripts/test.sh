@@ -46,7 +46,7 @@ if [ "$repeat" -gt 0 ]; then
     case "$suite" in
       web) run=(bash "$root/scripts/test-web.sh" --again) ;;
       window) run=(ctest --test-dir "$build" --output-on-failure
-                   -R 'RealWindow|FullScreen|Relaunch|Scaled|InstalledGameRuns|Speed') ;;
+                   -R 'RealWindow|FullScreen|Relaunch|Scaled|InstalledGameRuns|Speed|WindowIcon') ;;
       windows) run=(bash "$root/scripts/test-windows.sh" --again) ;;
     esac
     failed[$suite]=0

@@ -31,9 +31,9 @@ std::function<void(int)> PlayKeys(int lastFrame, std::function<std::vector<int>(
 bool SetSpeed(std::string_view percent) {
   std::uint32_t value = 0;
   const auto [end, error] = std::from_chars(percent.data(), percent.data() + percent.size(), value);
-  if (percent.empty() || percent.front() == '+' || error != std::errc{} ||
-      end != percent.data() + percent.size() || value < kSlowestSpeedPercent ||
-      value > kFullSpeedPercent) {
+  // from_chars takes digits only: no sign, no space, nothing for nothing.
+  if (error != std::errc{} || end != percent.data() + percent.size() ||
+      value < kSlowestSpeedPercent || value > kFullSpeedPercent) {
     return false;
   }
   TheState().config.speedPercent = value;
