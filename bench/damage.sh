@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What sending only what changed saves, measured side by side in one run on
-# the window-surface path (the one the kit takes without a GPU), each
+# the pixel paths (the ones the kit takes without a GPU), each
 # program on an Xvfb of its own: the game as it ships, the same game
 # drawing and sending every frame whole (MINIGAME_BENCH_WHOLE=1, as before),
 # and the floor, a program that clears and presents the whole window 60

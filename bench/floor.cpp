@@ -31,7 +31,7 @@ constexpr int kMeasureFromFrame = 90;
 // How the floor draws: an OpenGL renderer, or the window's surface.
 struct Drawing {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;  // none on the surface path
+  SDL_Renderer* renderer = nullptr;  // none where it draws in the surface
 
   const char* Name() const { return renderer != nullptr ? "opengl" : "surface"; }
 };

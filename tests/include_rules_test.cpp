@@ -162,10 +162,10 @@ const std::set<std::string, std::less<>> kHosts{"sdl", "web", "win32"};
 // (driver.h, translation.h), a host's input (the scan codes, the pads) and
 // its clock's arithmetic.
 const std::set<std::string, std::less<>> kOfferedToHosts{
-    "core/host.h",        "core/host_session.h",   "core/for_hosts.h",
-    "core/driver.h",      "core/translation.h",    "core/draw/picture.h",
-    "core/draw/damage.h", "core/input/keyboard.h", "core/input/key_table.h",
-    "core/input/pad.h",   "core/input/stick.h",    "core/pace/ticks.h"};
+    "core/host.h",        "core/host_session.h",   "core/for_hosts.h",       "core/driver.h",
+    "core/translation.h", "core/draw/picture.h",   "core/draw/damage.h",     "core/draw/drawing.h",
+    "core/frame_texts.h", "core/input/keyboard.h", "core/input/key_table.h", "core/input/pad.h",
+    "core/input/stick.h", "core/pace/ticks.h"};
 
 // The file's folder under src/platform ("core/draw", "sdl"), or empty.
 std::string KitPartOf(const fs::path& path) {
@@ -342,7 +342,8 @@ TEST(IncludeRules, JudgeKitKeepsTheCoreBeneathItsFaceAndTheHostsApart) {
       {sdlShow, "#include \"platform/core/draw/damage.h\"", true},
       {webClock, "#include \"platform/core/state.h\"", false},
       {webClock, "#include \"platform/core/pace/frame_pacer.h\"", false},
-      {sdlShow, "#include \"platform/core/draw/drawing.h\"", false},
+      {sdlShow, "#include \"platform/core/draw/drawing.h\"", true},  // the frame Show is handed
+      {sdlShow, "#include \"platform/core/draw/glyph_atlas.h\"", false},
       {sdlShow, "#include \"platform/win32/host_state.h\"", false},
       {webClock, "#include \"platform/sdl/xlib.h\"", false},
       {sdlShow, "#include \"screens/menu.h\"", false},  // the game's, not the kit's

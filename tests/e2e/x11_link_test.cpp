@@ -1,4 +1,4 @@
-// The kit's own link to the X server (src/platform/sdl/x11_link.h) tells its
+// The kit's own link to the X server (src/platform/sdl/xlib.h) tells its
 // puts from the other requests on the connection by their serials: a
 // request of SDL's that fails harmlessly between two frames' puts is not a
 // refused put. Read as one, it would end the game with status 1.
@@ -42,7 +42,7 @@ TEST_F(X11LinkTest, AFailedRequestNotTheLinksBetweenTwoPutsEndsNothingInARealWin
   ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
   setenv("DISPLAY", server_.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the surface path even with a GPU
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // a pixel path even with a GPU
   Start();
   kit::SetPacing(false);
   ASSERT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::InTheRequests);
@@ -121,6 +121,45 @@ TEST_F(X11LinkTest, AFailedRequestOnAnotherConnectionIsNotTheLinksInARealWindow)
   EXPECT_EQ(kit::ExitStatus(), 0);
   XDestroyWindow(other, unmapped);
   XCloseDisplay(other);
+}
+
+// The request log tells every kind of the host's requests the server
+// refused, whichever was refused first, and each refusal once: a refused
+// drawing request does not hide a refused shared put after it.
+TEST_F(X11LinkTest, EveryKindRefusedIsToldOnceWhicheverCameFirstInARealWindow) {
+  ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server_.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  Start();
+  Display* display = kit::sdl::X11DisplayOf(kit::sdl::Window());
+  ASSERT_NE(display, nullptr);
+  const ::Window unmapped =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSync(display, False);
+  EXPECT_FALSE(kit::sdl::TakeRefusals(display).Any()) << "the start's own requests";
+  // Requests of the host's, as the log is told of them: a focus request to
+  // a window never mapped fails (BadMatch), a NoOp never does.
+  const auto noted = [&](kit::sdl::HostRequest kind, bool refused) {
+    const unsigned long first = NextRequest(display);
+    if (refused) {
+      XSetInputFocus(display, unmapped, RevertToParent, CurrentTime);
+    } else {
+      XNoOp(display);
+    }
+    kit::sdl::NoteRequests(display, first, kind);
+  };
+  noted(kit::sdl::HostRequest::kDrawing, true);
+  noted(kit::sdl::HostRequest::kPlainPut, false);
+  noted(kit::sdl::HostRequest::kSharedPut, true);
+  XSync(display, False);  // every answer read
+  const kit::sdl::Refused refused = kit::sdl::TakeRefusals(display);
+  EXPECT_TRUE(refused.drawing);
+  EXPECT_TRUE(refused.sharedPut);
+  EXPECT_FALSE(refused.plainPut);
+  EXPECT_FALSE(kit::sdl::TakeRefusals(display).Any()) << "a refusal told twice";
+  XDestroyWindow(display, unmapped);
+  XSync(display, False);
 }
 
 }  // namespace

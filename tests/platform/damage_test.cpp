@@ -477,7 +477,7 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // the surface path even with a GPU
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // a pixel path even with a GPU
     for (const auto& [widthPx, frames] :
          {std::pair{640, 600}, {1000, 150}, {1280, 300}, {1920, 150}}) {
       SCOPED_TRACE(std::to_string(widthPx) + " wide");
@@ -592,6 +592,60 @@ TEST_F(KitTest, ARefusedRequestIsFollowedByAWholeFrameOfPixelsInARealWindow) {
     EXPECT_GE(run.firstWrong, kRefusedFrame);
     EXPECT_EQ(run.lastWrong - run.firstWrong, run.wrongWindow - 1);
   }
+}
+
+// A refusal may come back only after its frame was shown. On a screen that
+// stands still, the next frame finds it and is lost, and the one after it
+// comes at once, shown whole, rather than the kit sleeping until an event
+// comes with the lost picture up.
+TEST_F(KitTest, APictureLostToALateRefusalOnAStillScreenIsReplacedAtOnceInARealWindow) {
+  XvfbServer server("800x600x24");
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  testing::internal::CaptureStderr();
+  Start();
+  ASSERT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::DrawnOnTheServer);
+  const auto frame = [](const char* text, bool still) {
+    ASSERT_EQ(ProcessMessage(), 0);
+    ASSERT_EQ(ClearDrawScreen(), 0);
+    SetFontSize(16);
+    DrawString(10, 10, text, GetColor(255, 255, 255));
+    ASSERT_EQ(SetStillScreenFlag(still ? TRUE : FALSE), 0);
+    ASSERT_EQ(ScreenFlip(), 0);
+  };
+  const auto serverPixels = [] {
+    return ServerPixels(kit::sdl::Window(), kScreenWidthPx, kScreenHeightPx);
+  };
+  // The window's first events have the first frames shown whole.
+  for (int settled = 0; settled < 30; ++settled) {
+    frame("A", false);
+    if (kit::LastDamage().empty()) {
+      break;
+    }
+  }
+  ASSERT_TRUE(kit::LastDamage().empty()) << "the picture never stood";
+
+  // The last frame that draws something new: the server lets go of what it
+  // draws on first, and refuses the frame's requests in an answer the
+  // game's connection reads after the frame was shown.
+  kit::sdl::LoseTheDrawingOnTheServer();
+  frame("B", true);
+  EXPECT_FALSE(kit::WaitsForEvents()) << "a new picture";
+  serverPixels();  // a round trip on that connection: the refusal is read
+
+  frame("B", true);  // nothing new: the refusal is found, and this frame lost
+  EXPECT_FALSE(kit::WaitsForEvents()) << "the lost picture would stay up until an event";
+  frame("B", true);
+  EXPECT_TRUE(IsWholePicture(kit::LastDamage()));
+  EXPECT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::SharedMemory);
+  EXPECT_EQ(serverPixels(), Pixels());
+  frame("B", true);  // shown, and standing still again
+  EXPECT_TRUE(kit::WaitsForEvents());
+  DxLib_End();  // before its X server goes
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "minigame: the X server refused to draw the picture; it goes as pixels from now on\n");
 }
 
 // The OpenGL path uploads only the damage into its texture: every frame it

@@ -33,18 +33,18 @@ TEST_F(KitTest, SdlsHintsChooseTheRenderer) {
   }
 }
 
-TEST(DrawingPath, DisplaysAcrossALinkAreToldFromLocalOnes) {
+TEST(DrawingPath, DisplaysAcrossTheNetworkAreToldFromLocalOnes) {
   struct Case {
     const char* display;
-    bool acrossALink;
+    bool acrossTheNetwork;
   };
   for (const Case& c :
        {Case{":0", false}, Case{":1.0", false}, Case{"unix:0", false},
         Case{"/tmp/launch-x/org.x:0", false}, Case{"", false}, Case{"localhost:10.0", true},
         Case{"127.0.0.1:3", true}, Case{"thin-client.lan:0", true}, Case{"[::1]:0", true}}) {
-    EXPECT_EQ(kit::sdl::DisplayIsAcrossALink(c.display), c.acrossALink) << c.display;
+    EXPECT_EQ(kit::sdl::DisplayIsAcrossTheNetwork(c.display), c.acrossTheNetwork) << c.display;
   }
-  EXPECT_FALSE(kit::sdl::DisplayIsAcrossALink(nullptr));
+  EXPECT_FALSE(kit::sdl::DisplayIsAcrossTheNetwork(nullptr));
 }
 
 std::string MappedFiles() {

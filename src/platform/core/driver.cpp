@@ -11,6 +11,7 @@
 #include "platform/core/draw/picture.h"
 #include "platform/core/host.h"
 #include "platform/core/state.h"
+#include "platform/core/translation.h"
 
 namespace kit {
 
@@ -124,6 +125,46 @@ void SetDamageTracking(bool on) {
 std::span<const PixelRect> LastDamage() {
   const Session* session = Current();
   return session != nullptr ? session->drawing.LastDamage().Rects() : std::span<const PixelRect>{};
+}
+
+std::string JoinedLanguages(std::string_view between, std::string_view beforeLast,
+                            bool markDefault) {
+  const std::vector<std::string_view> codes = LanguageCodes();
+  std::string joined;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) {
+      joined += i + 1 == codes.size() ? beforeLast : between;
+    }
+    joined += codes[i];
+    if (i == 0 && markDefault) {
+      joined += " (the default)";
+    }
+  }
+  return joined;
+}
+
+std::string UsageLine(std::span<const CommandOption> options) {
+  std::string line = "usage: minigame";
+  for (const CommandOption option : options) {
+    switch (option) {
+      case CommandOption::kFullScreen:
+        line += " [--fullscreen]";
+        break;
+      case CommandOption::kLanguage:
+        line += " [--language=" + JoinedLanguages("|", "|", false) + "]";
+        break;
+      case CommandOption::kSpeed:
+        line += " [--speed=PERCENT]";
+        break;
+      case CommandOption::kHelp:
+        line += " [--help]";
+        break;
+      case CommandOption::kVersion:
+        line += " [--version]";
+        break;
+    }
+  }
+  return line;
 }
 
 }  // namespace kit

@@ -60,6 +60,24 @@ bool SetLanguage(std::string_view tag);
 // holds from the next frame, so a page may change it while the game runs.
 bool SetSpeed(std::string_view percent);
 
+// The exit status of a command line the game does not take, as GNU
+// programs have it.
+inline constexpr int kUsageStatus = 2;
+
+// The options a desktop host's command line may take, in the usage's order.
+enum class CommandOption { kFullScreen, kLanguage, kSpeed, kHelp, kVersion };
+
+// The one line a command line the game does not take prints: "usage:
+// minigame" and the options the host takes, the languages the program was
+// built with among them ("[--language=ja|en]").
+std::string UsageLine(std::span<const CommandOption> options);
+
+// The languages the program was built with, the game's own first, joined:
+// between each two, and beforeLast before the last, the first marked as
+// the default where asked ("ja (the default) or en").
+std::string JoinedLanguages(std::string_view between, std::string_view beforeLast,
+                            bool markDefault);
+
 // Off, ScreenFlip returns as soon as the frame is shown. On by default.
 void SetPacing(bool on);
 
@@ -67,7 +85,7 @@ void SetPacing(bool on);
 void FixRandomSeed(std::optional<unsigned> seed);
 
 // The name of the one-instance lock, so that a test or a tool runs beside a
-// game the user is playing; empty for the user's own lock.
+// game the user is playing; empty for the games' lock.
 void SetInstanceLockName(std::string name);
 
 // Queues the key event the platform would deliver for the key with the

@@ -1,10 +1,12 @@
 // What the kit core offers its hosts, beyond the picture's helpers
 // (picture.h, damage.h) and the keyboard (keyboard.h): the frame rate, the
-// way to report a failure or tell a notice, and the frame being shown as its list. What the
-// hosts provide the core is in host.h.
+// way to report a failure or tell a notice, and the glyphs a frame's list
+// draws. What the hosts provide the core is in host.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/core/draw/drawing.h"
@@ -18,22 +20,20 @@ namespace kit {
 // with 1.
 void ReportFailure(const std::string& cause);
 
-// Says one line telling the player something the run goes on from, or ends
-// well after: "minigame: " and the text (with host::Say). The exit status
-// stays as it is.
+// Tells the player one thing the run goes on from, or ends well after:
+// "minigame: " and the text (with host::Note). The exit status stays as it
+// is.
 void Notice(const std::string& text);
 
 // The frames a second the kit keeps to.
 inline constexpr std::uint32_t kFramesPerSecond = 60;
 
-// The frame Show is showing, as the kit's list of its fills and glyphs
-// (drawing.h), for a host whose display can draw them itself: in order,
-// they make the picture, where the list is whole; where it is not, the
-// picture is only in the canvas. Asked within Show.
-FrameDrawing::Shown FrameShown();
-
-// The texts of the frame Show is showing, as words (frame_texts.h), for a
-// host whose page tells them to assistive technology. Asked within Show.
-std::span<const DrawnText> FrameTexts();
+// The glyphs a frame's list draws (DrawOp's glyph, glyph_atlas.h), for a
+// host whose display keeps glyphs of its own: how many there are, a
+// glyph's index among them from 0, by which the host keeps what it made of
+// it, and its ink.
+std::size_t GlyphCount();
+std::size_t GlyphIndex(const AtlasGlyph& glyph);
+std::span<const AtlasRun> GlyphInk(const AtlasGlyph& glyph);
 
 }  // namespace kit

@@ -25,6 +25,41 @@
 #include "platform/core/state.h"
 #include "platform/game_kit.h"
 
+namespace {
+
+// The frame for the host: what the session drew, and the texts it drew.
+kit::host::Frame FrameOf(const kit::Session& session, std::span<const kit::PixelRect> damage) {
+  const kit::FrameDrawing::Shown shown = session.drawing.LastShown();
+  return {.damage = damage,
+          .ops = shown.ops,
+          .listIsWhole = shown.whole,
+          .texts = session.texts.Texts()};
+}
+
+// Between frames, where the host says the window needs it: the last frame
+// whole, from its list where that has all of it. A frame lost on the way
+// is shown again at once, from the canvas it moved to. False once showing
+// failed.
+bool ShowLastFrameWholeAgain(kit::Session& session) {
+  // Each loss moves the canvas, which is found anew once; a second loss in
+  // a row leaves the rest to the next wait.
+  constexpr int kMostTries = 2;
+  for (int tried = 0; tried < kMostTries && kit::host::MustShowWhole(); ++tried) {
+    session.drawing.RedrawShown();
+    switch (kit::host::Show(FrameOf(session, std::span(&kit::kWholePicture, 1)))) {
+      case kit::host::Shown::Yes:
+        return true;
+      case kit::host::Shown::Lost:
+        break;
+      case kit::host::Shown::Failed:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int ProcessMessage() {
   kit::Session* session = kit::Current();
   if (session == nullptr || session->closed) {
@@ -46,26 +81,11 @@ int ProcessMessage() {
   }
   // Standing still while the window is inactive.
   while (!session->closed && !kit::host::Active()) {
-    if (!kit::host::WaitForEvents(session->keyboard)) {
+    if (!kit::host::WaitForEvents(session->keyboard) || !ShowLastFrameWholeAgain(*session)) {
       session->closed = true;
-    } else if (kit::host::MustShowWhole()) {
-      session->drawing.RedrawShown();  // where its list has all of it
-      if (!kit::host::Show(std::span(&kit::kWholePicture, 1))) {
-        session->closed = true;
-      }
     }
   }
   return session->closed ? -1 : 0;
-}
-
-kit::FrameDrawing::Shown kit::FrameShown() {
-  const kit::Session* session = kit::Current();
-  return session != nullptr ? session->drawing.LastShown() : kit::FrameDrawing::Shown{};
-}
-
-std::span<const kit::DrawnText> kit::FrameTexts() {
-  const kit::Session* session = kit::Current();
-  return session != nullptr ? session->texts.Texts() : std::span<const kit::DrawnText>{};
 }
 
 int SetDrawScreen(int target) {
@@ -102,9 +122,9 @@ int ScreenFlip() {
   if (session->wakeup && session->woke != 0) {
     session->wakeup->Measure(session->askedWake, session->woke, kit::host::Now());
   }
-  const bool shown = kit::host::Show(damage.Rects());
+  const kit::host::Shown shown = kit::host::Show(FrameOf(*session, damage.Rects()));
   session->texts.Clear();
-  if (!shown) {
+  if (shown == kit::host::Shown::Failed) {
     return -1;
   }
   if (config.hooks.afterPresent) {
@@ -114,7 +134,9 @@ int ScreenFlip() {
     kit::host::LetWaitingWorkRun();
     return 0;
   }
-  if (waitsForEvents) {
+  // A lost frame is followed at once by a whole one, rather than a sleep
+  // that would leave the lost picture up until an event comes.
+  if (waitsForEvents && shown == kit::host::Shown::Yes) {
     session->waitsForEvents = true;  // the next ProcessMessage sleeps instead
     return 0;
   }

@@ -21,16 +21,17 @@
 // 3. ScreenFlip: MustShowWhole, then Canvas each time the core draws into
 //    it; Canvas may wait for the display to finish reading the last
 //    picture from that memory.
-// 4. Show, given the frame's damage. The host calls the core back here:
-//    ScaleDamage (damage.h) scales the damage into the window's pixels,
-//    and FrameShown hands on the frame's list. Show waits only where vsync
-//    is the clock, for the refresh. The canvas may move here too (the
-//    window's pixels were found gone), and the next MustShowWhole says so.
-// 5. Where the display refuses the picture only later, in an answer that
-//    comes after Show returned (the X server refusing shared memory or a
-//    drawing request), the next Show finds it and moves the canvas: that
-//    frame is lost, and the one after is shown whole. A failure Show sees
-//    itself is its false, and the run ends.
+// 4. Show, handed the frame: its damage, its list and whether the list
+//    makes the whole picture, and its texts. ScaleDamage (damage.h) scales
+//    the damage into the window's pixels. Show waits only where vsync is
+//    the clock, for the refresh. It says whether the frame was shown, lost
+//    or failed; a failure ends the run.
+// 5. A frame is lost where the canvas moved under it (the window's pixels
+//    were found gone), or where the display refused an earlier picture in
+//    an answer that came after that Show returned (the X server refusing
+//    shared memory or a drawing request), which the next Show finds. The
+//    core then shows the next frame whole at once, on a screen that stands
+//    still too.
 // 6. SleepUntil the next frame's time; after a frame that stood still,
 //    nothing: the next ProcessMessage's WaitForEvents is the sleep. Where
 //    the kit paces nothing, LetWaitingWorkRun instead.
@@ -45,7 +46,9 @@
 #include <string_view>
 
 #include "platform/core/draw/damage.h"
+#include "platform/core/draw/drawing.h"
 #include "platform/core/draw/picture.h"
+#include "platform/core/frame_texts.h"
 #include "platform/core/input/keyboard.h"
 
 namespace kit {
@@ -72,8 +75,8 @@ namespace kit::host {
 
 struct OpenOptions {
   bool windowed = true;  // false: full screen from the start
-  // The one-instance lock's name, never empty: the user's own games' lock,
-  // or one a tool or a test chose for its own.
+  // The one-instance lock's name, never empty: the games' lock, which
+  // every game a player starts takes, or one a tool or a test chose.
   std::string instanceLockName;
 };
 
@@ -93,9 +96,17 @@ Opened Open(const OpenOptions& options);
 // Open took, the lock last.
 void Close();
 
-// Writes one line for the player: on standard error, in the page, or in a
-// message box. The core calls it through kit::ReportFailure.
+// Writes one line for the player naming a failure: on standard error, in
+// the page in place of the game, or in a message box. The core calls it
+// through kit::ReportFailure.
 void Say(std::string_view line);
+
+// Writes one line for the player that the game goes on from, or ends well
+// after: on standard error, and where a platform has a place for such
+// lines that keeps out of the game's way (the page's console, a debugger's
+// output), there. Never a message box, never in the game's place. The core
+// calls it through kit::Notice.
+void Note(std::string_view line);
 
 // --- Events ----------------------------------------------------------------
 
@@ -146,17 +157,39 @@ Picture Canvas();
 // frames too while the window is inactive.
 bool MustShowWhole();
 
-// Shows the picture drawn in Canvas(): at the window's size, scaled by the
-// largest whole factor that fits, centred between black bars. The damage
-// is what changed since the last Show, at most kMaxDamageRects rectangles
-// of the picture apart from each other (the whole picture, kWholePicture,
-// when the window needs all of it, bars included), and is all that needs
-// sending; none: nothing changed. ScaleDamage (damage.h) scales it into a
-// window's pixels. Where vsync is the clock (VsyncIsTheClock) it presents
-// whatever the damage and returns after the display's refresh; elsewhere a
-// frame without damage presents nothing. False when the platform failed to
-// show it (reported with kit::ReportFailure).
-bool Show(std::span<const PixelRect> damage);
+// A frame for Show to show.
+struct Frame {
+  // What changed since the last Show, at most kMaxDamageRects rectangles
+  // of the picture apart from each other (the whole picture,
+  // kWholePicture, when the window needs all of it, bars included), and
+  // all that needs sending; none: nothing changed.
+  std::span<const PixelRect> damage;
+  // The frame as its list of fills and glyphs (drawing.h), for a display
+  // that can draw them itself: in order, they make the picture where
+  // listIsWhole; elsewhere the picture is only in the canvas.
+  std::span<const DrawOp> ops;
+  bool listIsWhole = false;
+  // The frame's texts as words (frame_texts.h), for a page that tells them
+  // to assistive technology.
+  std::span<const DrawnText> texts;
+};
+
+// What came of a Show.
+enum class Shown {
+  Yes,
+  // Not shown: the canvas moved, and the next MustShowWhole says so. The
+  // core shows the next frame whole at once.
+  Lost,
+  // The platform failed to show it (reported with kit::ReportFailure).
+  Failed,
+};
+
+// Shows the frame drawn in Canvas(): at the window's size, scaled by the
+// largest whole factor that fits, centred between black bars. Only the
+// damage needs sending. Where vsync is the clock (VsyncIsTheClock) it
+// presents whatever the damage and returns after the display's refresh;
+// elsewhere a frame without damage presents nothing.
+Shown Show(const Frame& frame);
 
 // --- The clock -------------------------------------------------------------
 

@@ -59,7 +59,7 @@ void ReportFailure(const std::string& cause) {
 }
 
 void Notice(const std::string& text) {
-  host::Say(kLinePrefix + text);
+  host::Note(kLinePrefix + text);
 }
 
 int ExitStatus() {

@@ -35,7 +35,7 @@ struct Config {
   bool startInFullScreen = false;         // overrides windowed
   bool pacing = true;                     // off: ScreenFlip returns as soon as the frame is shown
   std::optional<unsigned> fixedSeed;      // GetRand's seed instead of the clock
-  std::string instanceLockName;           // empty: the user's own lock
+  std::string instanceLockName;           // empty: the games' lock
   bool trackDamage = true;                // off: every frame is drawn and shown whole
   const Translation* language = nullptr;  // the texts' language; null: the game's own
   std::uint32_t speedPercent = kFullSpeedPercent;  // the share of the frame rate played at

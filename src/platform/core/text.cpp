@@ -5,6 +5,7 @@
 // (translation.h), then laid out here from the glyph atlas, glyph by glyph
 // into the frame's drawing (see drawing.h): nothing is rasterised or
 // allocated. Each text is also kept as words for the frame (frame_texts.h).
+// The glyphs are offered to hosts by their index too (for_hosts.h).
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "platform/core/draw/glyph_atlas.h"
 #include "platform/core/draw/text_rules.h"
 #include "platform/core/draw/utf8.h"
+#include "platform/core/for_hosts.h"
 #include "platform/core/state.h"
 #include "platform/game_kit.h"
 
@@ -83,4 +85,16 @@ int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) 
   session->texts.Add(format, std::string_view(text, std::min<std::size_t>(length, sizeof text - 1)),
                      x, y);
   return 0;
+}
+
+std::size_t kit::GlyphCount() {
+  return kit::AtlasGlyphs().size();
+}
+
+std::size_t kit::GlyphIndex(const kit::AtlasGlyph& glyph) {
+  return static_cast<std::size_t>(&glyph - kit::AtlasGlyphs().data());
+}
+
+std::span<const kit::AtlasRun> kit::GlyphInk(const kit::AtlasGlyph& glyph) {
+  return kit::AtlasRuns().subspan(glyph.firstRun, glyph.runCount);
 }

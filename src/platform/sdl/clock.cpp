@@ -33,16 +33,17 @@ std::chrono::nanoseconds TimeUntil(std::uint64_t tick) {
 
 }  // namespace
 
-// On X11 the sleep watches the display's connection and the instance lock;
-// if something comes, the rest of the time is slept out all the same.
+// On X11 the sleep watches the display's connection and the instance lock
+// (see x11_watch.h); if something comes, the rest of the time is slept out
+// all the same.
 void SleepUntil(std::uint64_t tick) {
   std::chrono::nanoseconds time = TimeUntil(tick);
   if (time.count() <= 0) {
     return;
   }
   std::optional<sdl::HostSession>& host = sdl::TheHost();
-  if (sdl::X11Link* link = host ? host->Link() : nullptr) {
-    if (link->SleepWatching(time, host->lock.Socket())) {
+  if (host && host->watch) {
+    if (host->watch->SleepWatching(time, host->lock.Socket())) {
       host->pump.SleptQuietly();
       return;
     }

@@ -11,6 +11,10 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include "platform/sdl/x11_drawing.h"
+#include "platform/sdl/x11_image.h"
+#include "platform/sdl/xlib.h"
+
 namespace kit::sdl {
 namespace {
 
@@ -93,11 +97,22 @@ DrawingPath StartDrawingPath(SDL_Window* window) {
   // The surface stays in plain memory unless told otherwise; an accelerated
   // texture behind it would bring OpenGL back in. A hint the user set stays.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  if (std::unique_ptr<X11Link> link = X11Link::Of(window)) {
-    return LinkPath{std::move(link)};
+  if (const std::optional<XTarget> target = XTargetOf(window)) {
+    // A new connection's serials start again, and it may have the memory
+    // of one closed.
+    ForgetRefusals(target->display);
+    if (std::unique_ptr<X11Image> image = X11Image::Of(*target)) {
+      return LinkPath(std::move(image), X11Drawing::Of(*target));
+    }
   }
   return SurfacePath{};
 }
+
+LinkPath::LinkPath(std::unique_ptr<X11Image> image, std::unique_ptr<X11Drawing> drawing)
+    : image(std::move(image)), drawing(std::move(drawing)) {}
+LinkPath::LinkPath(LinkPath&&) noexcept = default;
+LinkPath& LinkPath::operator=(LinkPath&&) noexcept = default;
+LinkPath::~LinkPath() = default;
 
 bool RestartAfterDeviceReset(DrawingPath& path) {
   auto* openGl = std::get_if<OpenGlPath>(&path);
@@ -113,7 +128,7 @@ bool RestartAfterDeviceReset(DrawingPath& path) {
   return true;
 }
 
-bool DisplayIsAcrossALink(const char* display) {
+bool DisplayIsAcrossTheNetwork(const char* display) {
   if (display == nullptr || *display == '\0') {
     return false;
   }
@@ -131,7 +146,7 @@ bool UseAcceleratedRenderer() {
       framebuffer != nullptr && *framebuffer) {
     return std::strcmp(framebuffer, "0") != 0 && std::strcmp(framebuffer, "software") != 0;
   }
-  return HasUsableRenderNode() && !DisplayIsAcrossALink(SDL_getenv("DISPLAY"));
+  return HasUsableRenderNode() && !DisplayIsAcrossTheNetwork(SDL_getenv("DISPLAY"));
 }
 
 }  // namespace kit::sdl

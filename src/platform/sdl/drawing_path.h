@@ -4,13 +4,17 @@
 // - OpenGL: the picture's buffer goes into one streaming texture, which
 //   the renderer scales and presents at the display's refresh. Taken where
 //   the machine has a GPU the user may use.
-// - The X11 link: on X11 without OpenGL, the window's own pixels, drawn by
-//   the server from the frame's list or sent as pixels (see x11_link.h).
+// - The X11 link: on X11 without OpenGL, the host's own requests on SDL's
+//   X connection: every picture is drawn by the server from the frame's
+//   list (x11_drawing.h), or sent as pixels (x11_image.h). SDL keeps the
+//   window, its events and the pads; it is never asked for a window
+//   surface there, so it never puts an image itself.
 // - SDL's surface: elsewhere, the window surface SDL keeps in plain memory.
 //
-// On the last two the picture is drawn right into the window's pixels
-// where the window is exactly its size, and nothing is copied; in a larger
-// window it is drawn into a buffer of its own and scaled into them.
+// On the last two, the pixel paths, the picture is drawn right into the
+// window's pixels where the window is exactly its size, and nothing is
+// copied; in a larger window it is drawn into a buffer of its own and
+// scaled into them.
 #pragma once
 
 #include <SDL.h>
@@ -20,9 +24,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/sdl/x11_link.h"
-
 namespace kit::sdl {
+
+class X11Image;    // x11_image.h
+class X11Drawing;  // x11_drawing.h
 
 struct RendererDeleter {
   void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
@@ -40,7 +45,13 @@ struct OpenGlPath {
 };
 
 struct LinkPath {
-  std::unique_ptr<X11Link> link;
+  std::unique_ptr<X11Image> image;      // the window's pixels and their puts
+  std::unique_ptr<X11Drawing> drawing;  // none where the server does not draw, or refused to
+
+  LinkPath(std::unique_ptr<X11Image> image, std::unique_ptr<X11Drawing> drawing);
+  LinkPath(LinkPath&&) noexcept;
+  LinkPath& operator=(LinkPath&&) noexcept;
+  ~LinkPath();
 };
 
 struct SurfacePath {
@@ -73,9 +84,9 @@ bool RestartAfterDeviceReset(DrawingPath& path);
 // driver. Elsewhere (virtual machines, remote desktops, Xvfb) OpenGL would
 // be Mesa's software rasteriser, which costs several times the CPU and
 // memory of drawing straight into the window's pixels: the kit then does
-// that, and never loads OpenGL. An X display across a link (ssh -X, a
-// remote X desktop) is drawn on that way too, GPU or not: OpenGL there is
-// indirect and slow, while the link sends only what a frame changed.
+// that, and never loads OpenGL. An X display across the network (ssh -X,
+// a remote X desktop) is drawn on that way too, GPU or not: OpenGL there
+// is indirect and slow, while the link sends only what a frame changed.
 // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION override the choice.
 // It looks at a few names only: no driver is loaded to find out.
 bool UseAcceleratedRenderer();
@@ -83,6 +94,6 @@ bool UseAcceleratedRenderer();
 // Whether an X display name (DISPLAY) names a server reached over the
 // network, even one on this machine ("localhost:10.0" of ssh -X), rather
 // than through a local socket (":0", "unix:0", a socket's path).
-bool DisplayIsAcrossALink(const char* display);
+bool DisplayIsAcrossTheNetwork(const char* display);
 
 }  // namespace kit::sdl

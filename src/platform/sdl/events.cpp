@@ -11,8 +11,8 @@
 // picture's memory (see show.cpp); that, a window uncovered and a texture
 // lost all have the core show the whole picture again.
 //
-// On X11 a frame leaves SDL's pump out when nothing can have come for it
-// (see pump_schedule.h). A still screen and an inactive window wait for
+// On the X11 link a frame leaves SDL's pump out when nothing can have come
+// for it (see pump_schedule.h). A still screen and an inactive window wait for
 // events, with no pad open, up to a second at a time: SDL finds a pad
 // plugged in, and keeps the screen saver off, only in its pump.
 #include <SDL.h>
@@ -123,7 +123,7 @@ bool AnswerLaunches(HostSession& host) {
 Queued WhatIsQueued(HostSession& host) {
   return {
       .sdlEvents = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0,
-      .xlibEvents = host.Link() != nullptr && host.Link()->HoldsEvents(),
+      .xlibEvents = host.watch && host.watch->HoldsEvents(),
       .padsPlugged = SDL_NumJoysticks() != 0,
   };
 }
@@ -132,11 +132,14 @@ bool NeedsThePump(HostSession& host) {
   return host.pump.NeedsThePump(WhatIsQueued(host));
 }
 
-// After the events: the picture moves with the window's pixels.
-bool Settle(HostSession& host) {
-  if (host.sizeChanged && !FindCanvas(host)) {
-    ReportFailure("cannot draw in the window (" + SdlError() + ")");
-    host.closed = true;
+// After the events: where the window took a new size, the canvas is found
+// anew in its pixels. Whether the window is still open.
+bool FollowTheWindowsSize(HostSession& host) {
+  if (host.sizeChanged) {
+    if (const Failure failure = FindCanvas(host)) {
+      ReportFailure("cannot draw in the window (" + *failure + ")");
+      host.closed = true;
+    }
   }
   return !host.closed;
 }
@@ -159,7 +162,7 @@ bool PumpEvents(Keyboard& keyboard) {
     sdl::HandleEvent(host, event, keyboard);
   }
   host.pump.Pumped(found);
-  return sdl::Settle(host);
+  return sdl::FollowTheWindowsSize(host);
 }
 
 bool Active() {
@@ -168,15 +171,16 @@ bool Active() {
 }
 
 // On X11 the wait watches the connection and the lock's socket itself (SDL
-// would watch the connection alone), and SDL's pump runs once it ends.
-// Elsewhere SDL waits, and a later launch is answered when it ends.
+// would watch the connection alone), whatever the drawing path, and SDL's
+// pump runs once it ends. Elsewhere SDL waits, and a later launch is
+// answered when it ends.
 bool WaitForEvents(Keyboard& keyboard) {
   sdl::HostSession& host = *sdl::TheHost();
   const int mostMs = host.pads.AnyOpen() ? kInactiveWakeMs : kMostUnwatchedMs;
   const sdl::Queued queued = sdl::WhatIsQueued(host);
   if (!sdl::AnswerLaunches(host) && !queued.sdlEvents && !queued.xlibEvents) {
-    if (sdl::X11Link* link = host.Link()) {
-      link->SleepWatching(std::chrono::milliseconds(mostMs), host.lock.Socket());
+    if (host.watch) {
+      host.watch->SleepWatching(std::chrono::milliseconds(mostMs), host.lock.Socket());
     } else {
       SDL_WaitEventTimeout(nullptr, mostMs);
     }
@@ -187,7 +191,7 @@ bool WaitForEvents(Keyboard& keyboard) {
   while (SDL_PollEvent(&event) != 0) {
     sdl::HandleEvent(host, event, keyboard);
   }
-  return sdl::Settle(host);
+  return sdl::FollowTheWindowsSize(host);
 }
 
 bool InputWakesTheWait() {

@@ -1,6 +1,6 @@
 // The SDL host's state: the window that Open opens and Close closes, the
-// way it shows the picture (see drawing_path.h), and where the picture is
-// drawn.
+// way it shows the picture (see drawing_path.h), where the picture is
+// drawn, and the watch of the X connection (see x11_watch.h).
 //
 // Members are declared in the order they are acquired, so destroying the
 // session releases them in the reverse order: the drawing path before the
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/instance_lock.h"
 #include "platform/sdl/pump_schedule.h"
+#include "platform/sdl/x11_watch.h"
 
 namespace kit::sdl {
 
@@ -64,22 +66,24 @@ struct HostSession {
   bool showWhole = true;     // see host.h's MustShowWhole
   FullScreen fullScreen;     // how the window went full screen, and what it was
 
-  PumpSchedule pump{false};  // watching the X connection once the link is there
+  // Made with the window wherever it is on X11, whatever the drawing path.
+  std::optional<X11Watch> watch;
+  PumpSchedule pump{false};  // leaving the pump out once the watch can say when
 
-  // The link, on its path; null on the others. Beyond the pictures it
-  // watches the X connection.
-  X11Link* Link() const {
-    const auto* onTheLink = std::get_if<LinkPath>(&path);
-    return onTheLink != nullptr ? onTheLink->link.get() : nullptr;
-  }
+  // The link's pictures, on its path; null on the others.
+  LinkPath* Link() { return std::get_if<LinkPath>(&path); }
+  const LinkPath* Link() const { return std::get_if<LinkPath>(&path); }
 };
 
 // The open session (see host_session.h).
 std::optional<HostSession>& TheHost();
 
+// Why something the host asked for failed; none: it did not.
+using Failure = std::optional<std::string>;
+
 // Looks up where the picture is drawn, after the window opened or changed
-// its size. False when the window has no surface to draw in.
-bool FindCanvas(HostSession& host);
+// its size; the failure where the window has nothing to draw in.
+Failure FindCanvas(HostSession& host);
 
 // The kit's view of SDL's last failure.
 std::string SdlError();

@@ -10,7 +10,7 @@ namespace kit::sdl {
 // 0700, not a symbolic link), as the desktop session makes it; otherwise
 // /tmp/minigame-UID, made 0700 if it is missing. Either is checked afresh at
 // every use. Empty, with why set, when neither is the user's own: another
-// account made the one in /tmp, say, or it was replaced by a link.
+// account made the one in /tmp, say, or it was replaced by a symbolic link.
 std::string LockDirectory(std::string* why);
 
 // Whether path is a directory of this user's own that no other account can

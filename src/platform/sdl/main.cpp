@@ -18,32 +18,13 @@
 
 namespace {
 
-// The exit status of a command line the game does not take, as GNU
-// programs have it.
-constexpr int kUsageStatus = 2;
-
-// The languages the program was built with, the game's own first, joined:
-// "ja|en" for the usage, "ja (the default) or en" for the help.
-std::string Languages(std::string_view between, std::string_view beforeLast, bool markDefault) {
-  const std::vector<std::string_view> codes = kit::LanguageCodes();
-  std::string joined;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (i > 0) {
-      joined += i + 1 == codes.size() ? beforeLast : between;
-    }
-    joined += codes[i];
-    if (i == 0 && markDefault) {
-      joined += " (the default)";
-    }
-  }
-  return joined;
-}
-
 // The one line a command line the game does not take prints, an unknown
 // language among them.
 std::string Usage() {
-  return "usage: minigame [--fullscreen] [--language=" + Languages("|", "|", false) +
-         "] [--speed=PERCENT] [--help] [--version]";
+  constexpr kit::CommandOption kTaken[] = {
+      kit::CommandOption::kFullScreen, kit::CommandOption::kLanguage, kit::CommandOption::kSpeed,
+      kit::CommandOption::kHelp, kit::CommandOption::kVersion};
+  return kit::UsageLine(kTaken);
 }
 
 std::string Help() {
@@ -52,7 +33,7 @@ std::string Help() {
          "\n"
          "      --fullscreen       start in full screen (F11 or Alt+Enter switches back)\n"
          "      --language=LANG    draw the game's texts in LANG: " +
-         Languages(", ", " or ", true) +
+         kit::JoinedLanguages(", ", " or ", true) +
          "\n"
          "      --speed=PERCENT    play at PERCENT of full speed, " +
          std::to_string(kit::kSlowestSpeedPercent) + " to " +
@@ -93,13 +74,13 @@ std::optional<int> ReadOptions(int argc, char** argv) {
       case static_cast<int>(Option::Language):
         if (!kit::SetLanguage(optarg)) {  // a language the program was not built with
           std::fprintf(stderr, "%s\n", Usage().c_str());
-          return kUsageStatus;
+          return kit::kUsageStatus;
         }
         break;
       case static_cast<int>(Option::Speed):
         if (!kit::SetSpeed(optarg)) {
           std::fprintf(stderr, "%s\n", Usage().c_str());
-          return kUsageStatus;
+          return kit::kUsageStatus;
         }
         break;
       case static_cast<int>(Option::Help):
@@ -110,12 +91,12 @@ std::optional<int> ReadOptions(int argc, char** argv) {
         return 0;
       default:  // an unknown or ambiguous option, or one given an argument it takes none of
         std::fprintf(stderr, "%s\n", Usage().c_str());
-        return kUsageStatus;
+        return kit::kUsageStatus;
     }
   }
   if (optind < argc) {  // the game takes no other arguments
     std::fprintf(stderr, "%s\n", Usage().c_str());
-    return kUsageStatus;
+    return kit::kUsageStatus;
   }
   return std::nullopt;
 }

@@ -1,4 +1,4 @@
-// Opening and closing the window: the SDL host's Open, Close and Say.
+// Opening and closing the window: the SDL host's Open, Close, Say and Note.
 //
 // Open takes the instance lock (a second game opens nothing), opens the
 // display and a window for the drawing path it chooses, gives the window the
@@ -24,19 +24,22 @@
 namespace kit::sdl {
 namespace {
 
-// Without a display SDL falls back to drivers that show nothing; a game
-// nobody can see has not started. They serve only when asked for by name.
-bool IsOnADisplayAskedFor() {
+// Starts SDL's video on a display. Without one SDL falls back to drivers
+// that show nothing; a game nobody can see has not started. They serve
+// only when asked for by name.
+Failure StartVideo() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    return SdlError();
+  }
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (driver != "offscreen" && driver != "dummy") {
-    return true;
+    return std::nullopt;
   }
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (asked != nullptr && std::string(asked).find(driver) != std::string::npos) {
-    return true;
+    return std::nullopt;
   }
-  SDL_SetError("no display found, only SDL's %s driver", driver.c_str());
-  return false;
+  return "no display found, only SDL's " + driver + " driver";
 }
 
 // An OpenGL renderer needs an OpenGL window; made so from the start, SDL
@@ -96,8 +99,8 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", MINIGAME_APP_ID, 0);
   HandleXlibFailures();
   host.sdl.started = true;  // SDL_Quit also undoes a start that failed half-way
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !IsOnADisplayAskedFor()) {
-    ReportFailure("cannot open the display (" + SdlError() +
+  if (const Failure failure = StartVideo()) {
+    ReportFailure("cannot open the display (" + *failure +
                   "); run it in a desktop session, or under Xvfb (package xvfb)");
     return host::Opened::Failed;
   }
@@ -117,9 +120,13 @@ host::Opened Start(const host::OpenOptions& options, HostSession& host) {
     EnterFullScreen(host.window.get(), host.fullScreen);
   }
   host.path = StartDrawingPath(host.window.get());
-  host.pump = PumpSchedule(host.Link() != nullptr);
-  if (!FindCanvas(host)) {
-    ReportFailure("cannot draw in the window (" + SdlError() + ")");
+  host.watch = X11Watch::Of(host.window.get());
+  // On the link every request of the host's own is the link's, which
+  // reads what came with it into Xlib's queue; an OpenGL driver's present
+  // is not known so well, and there every frame pumps.
+  host.pump = PumpSchedule(host.watch && host.Link() != nullptr);
+  if (const Failure failure = FindCanvas(host)) {
+    ReportFailure("cannot draw in the window (" + *failure + ")");
     return host::Opened::Failed;
   }
   // The keys are the game's: no input method stands between them and it.
@@ -153,6 +160,10 @@ void Close() {
 
 void Say(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void Note(std::string_view line) {
+  Say(line);  // the desktop has one place for both: standard error
 }
 
 }  // namespace kit::host

@@ -3,8 +3,8 @@
 // SDL's pump reads the X connection, the pads and SDL's own queue, and on a
 // frame that changes nothing it costs more than the frame. On X11 the sleep
 // between frames watches the connection and the instance lock's socket (see
-// x11_link.h), so a frame can know that nothing came for it and leave the
-// pump out. This object is told the facts as they happen and answers that
+// x11_watch.h), so that on the link a frame can know that nothing came for
+// it and leave the pump out. This object is told the facts as they happen and answers that
 // one question; what it asks at the question itself (SDL's queue, Xlib's,
 // the pads) is handed in, so that a test names every case.
 #pragma once
@@ -24,7 +24,8 @@ struct Queued {
 
 class PumpSchedule {
  public:
-  // Without the X connection to watch, every frame pumps.
+  // Without the X connection to watch, or where the host cannot know what
+  // read it, every frame pumps.
   explicit PumpSchedule(bool watchesTheConnection) : watches_(watchesTheConnection) {}
 
   // The sleep before the frame watched the connection and the lock's socket

@@ -3,6 +3,8 @@
 #include <variant>
 
 #include "platform/sdl/host_state.h"
+#include "platform/sdl/x11_drawing.h"
+#include "platform/sdl/x11_image.h"
 
 namespace kit::sdl {
 
@@ -13,8 +15,8 @@ SDL_Window* Window() {
 
 namespace {
 
-X11Link* Link() {
-  const auto& host = TheHost();
+LinkPath* Link() {
+  auto& host = TheHost();
   return host ? host->Link() : nullptr;
 }
 
@@ -33,25 +35,25 @@ SDL_Texture* PictureTexture() {
 }
 
 X11Pictures HowPicturesReachX11() {
-  const X11Link* link = Link();
+  const LinkPath* link = Link();
   if (link == nullptr) {
     return X11Pictures::NotThroughTheLink;
   }
-  if (link->DrawsOnTheServer()) {
+  if (link->drawing) {
     return X11Pictures::DrawnOnTheServer;
   }
-  return link->SharesMemory() ? X11Pictures::SharedMemory : X11Pictures::InTheRequests;
+  return link->image->SharesMemory() ? X11Pictures::SharedMemory : X11Pictures::InTheRequests;
 }
 
 void DetachSharedMemoryOnTheServer() {
-  if (X11Link* link = Link()) {
-    link->DetachOnTheServer();
+  if (LinkPath* link = Link()) {
+    link->image->DetachOnTheServer();
   }
 }
 
 void LoseTheDrawingOnTheServer() {
-  if (X11Link* link = Link()) {
-    link->LoseTheDrawingOnTheServer();
+  if (LinkPath* link = Link(); link != nullptr && link->drawing) {
+    link->drawing->LoseOnTheServer();
   }
 }
 

@@ -11,8 +11,8 @@ namespace kit::sdl {
 // The open window; null before DxLib_Init.
 SDL_Window* Window();
 
-// The OpenGL path's renderer; null on the surface path and before
-// DxLib_Init.
+// The OpenGL path's renderer; null on the other paths (see drawing_path.h)
+// and before DxLib_Init.
 SDL_Renderer* Renderer();
 
 // The OpenGL path's texture, which holds the picture; null where Renderer
@@ -26,7 +26,7 @@ SDL_Texture* PictureTexture();
 enum class X11Pictures { NotThroughTheLink, DrawnOnTheServer, SharedMemory, InTheRequests };
 X11Pictures HowPicturesReachX11();
 
-// Has the X server let go of the shared memory behind the link's back, as
+// Has the X server let go of the shared memory behind the image's back, as
 // a server that stops honouring it would: the next shared put is refused.
 void DetachSharedMemoryOnTheServer();
 

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
+
+#include "platform/core/for_hosts.h"
 
 namespace kit::sdl {
 namespace {
@@ -50,41 +53,62 @@ constexpr std::size_t kRefusalsKept = 64;
 // Connections noted at once: SDL's, and a test's or a tool's beside it.
 constexpr std::size_t kConnectionsKept = 4;
 
-// One connection's failed requests, the most recent kept.
-struct Refusals {
+// The ranges of serials of the host's requests nobody answered kept at
+// most; beyond this the oldest is let go. Its answer is long overdue, and
+// a request refused for good (a window gone, shared memory let go) is
+// refused again in a later frame, which is kept.
+constexpr std::size_t kMostUnanswered = 64;
+
+// A run of the host's requests whose answers Xlib has not read yet.
+struct Sent {
+  unsigned long first;
+  unsigned long last;
+  HostRequest kind;
+};
+
+// One connection's failed requests, the most recent kept, and the host's
+// requests not answered yet.
+struct Connection {
   Display* display = nullptr;
   std::array<unsigned long, kRefusalsKept> serials{};
   std::size_t noted = 0;
+  std::vector<Sent> unanswered;
 };
 
-std::array<Refusals, kConnectionsKept>& TheRefusals() {
-  static std::array<Refusals, kConnectionsKept> refusals;
-  return refusals;
+std::array<Connection, kConnectionsKept>& TheConnections() {
+  static std::array<Connection, kConnectionsKept> connections;
+  return connections;
 }
 
-void NoteRefusedRequest(Display* display, unsigned long serial) {
-  auto& all = TheRefusals();
-  auto at =
-      std::find_if(all.begin(), all.end(), [&](const Refusals& r) { return r.display == display; });
+// The connection's entry, made where it has none.
+Connection& ConnectionOf(Display* display) {
+  auto& all = TheConnections();
+  auto at = std::find_if(all.begin(), all.end(),
+                         [&](const Connection& c) { return c.display == display; });
   if (at == all.end()) {
     at = std::find_if(all.begin(), all.end(),
-                      [](const Refusals& r) { return r.display == nullptr; });
+                      [](const Connection& c) { return c.display == nullptr; });
   }
   if (at == all.end()) {
     at = all.begin();  // more connections than kept: the first one's are let go
   }
   if (at->display != display) {
-    *at = Refusals{display};
+    *at = Connection{};
+    at->display = display;
   }
-  at->serials[at->noted++ % kRefusalsKept] = serial;
+  return *at;
+}
+
+void NoteRefusedRequest(Display* display, unsigned long serial) {
+  Connection& connection = ConnectionOf(display);
+  connection.serials[connection.noted++ % kRefusalsKept] = serial;
 }
 
 // Xlib calls this when the connection to the X server is lost, and ends the
 // process if it returns. Nothing may go through the dead connection any
 // more, so the process ends here and now, without exit handlers.
 int OnDisplayLost(Display*) {
-  constexpr const char kLine[] = "minigame: lost the connection to the display\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  ReportFailure("lost the connection to the display");
   _exit(1);
 }
 
@@ -92,9 +116,8 @@ int OnDisplayLost(Display*) {
 // requests that may fail harmlessly, such as a wake-up sent to its window
 // while that window is being closed, and catches the ones it cares about
 // with handlers of its own, set around the requests. Every failure that
-// reaches this handler is noted by its serial: the link's requests (see
-// x11_link.h) must not fail unseen, and the link tells its own by their
-// serials.
+// reaches this handler is noted by its serial: the host's own requests
+// must not fail unseen, and the request log tells them by their serials.
 int OnFailedRequest(Display* display, XErrorEvent* error) {
   NoteRefusedRequest(display, error->serial);
   return 0;
@@ -127,23 +150,77 @@ void HandleXlibFailures() {
 }
 
 void ForgetRefusals(Display* display) {
-  for (Refusals& refusals : TheRefusals()) {
-    if (refusals.display == display) {
-      refusals = Refusals{};
+  for (Connection& connection : TheConnections()) {
+    if (connection.display == display) {
+      connection = Connection{};
     }
   }
 }
 
 bool RequestRefused(Display* display, unsigned long first, unsigned long last) {
-  for (const Refusals& refusals : TheRefusals()) {
-    if (refusals.display != display) {
+  for (const Connection& connection : TheConnections()) {
+    if (connection.display != display) {
       continue;
     }
-    const std::size_t kept = std::min(refusals.noted, kRefusalsKept);
-    return std::any_of(refusals.serials.begin(), refusals.serials.begin() + kept,
+    const std::size_t kept = std::min(connection.noted, kRefusalsKept);
+    return std::any_of(connection.serials.begin(), connection.serials.begin() + kept,
                        [&](unsigned long serial) { return serial >= first && serial <= last; });
   }
   return false;
+}
+
+void NoteRequests(Display* display, unsigned long first, HostRequest kind) {
+  const unsigned long last = NextRequest(display) - 1;
+  if (last < first) {
+    return;
+  }
+  std::vector<Sent>& unanswered = ConnectionOf(display).unanswered;
+  // Only requests one right after another share a range: a range that took
+  // in a request SDL made between them would read that request's harmless
+  // failure as the host's.
+  if (!unanswered.empty() && unanswered.back().kind == kind &&
+      unanswered.back().last + 1 == first) {
+    unanswered.back().last = last;
+    return;
+  }
+  if (unanswered.size() == kMostUnanswered) {
+    unanswered.erase(unanswered.begin());
+  }
+  unanswered.push_back({first, last, kind});
+}
+
+Refused TakeRefusals(Display* display) {
+  Refused refused;
+  std::vector<Sent>& unanswered = ConnectionOf(display).unanswered;
+  for (const Sent& sent : unanswered) {
+    if (RequestRefused(display, sent.first, sent.last)) {
+      (sent.kind == HostRequest::kSharedPut ? refused.sharedPut
+       : sent.kind == HostRequest::kDrawing ? refused.drawing
+                                            : refused.plainPut) = true;
+    }
+  }
+  // Xlib reads the server's answers in order: an error for a request comes
+  // before anything later, so a request older than the last answer read
+  // was not refused, and one that was has just been told.
+  const unsigned long answered = LastKnownRequestProcessed(display);
+  std::erase_if(unanswered, [&](const Sent& sent) {
+    return sent.last <= answered || RequestRefused(display, sent.first, sent.last);
+  });
+  return refused;
+}
+
+std::optional<XTarget> XTargetOf(SDL_Window* window) {
+  const Xlib* x = LoadedXlib();
+  Display* display = X11DisplayOf(window);
+  const ::Window xWindow = X11WindowOf(window);
+  if (x == nullptr || display == nullptr || xWindow == 0) {
+    return std::nullopt;
+  }
+  XWindowAttributes attributes{};
+  if (x->getWindowAttributes(display, xWindow, &attributes) == 0 || attributes.visual == nullptr) {
+    return std::nullopt;
+  }
+  return XTarget{*x, display, xWindow, attributes.visual, attributes.depth};
 }
 
 Display* X11DisplayOf(SDL_Window* window) {

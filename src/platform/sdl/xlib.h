@@ -4,9 +4,11 @@
 // them).
 //
 // X's failures have their home here. Every failed request of a connection
-// comes to one handler, which notes its serial for that connection: the
-// host's own requests are told apart from SDL's by their serials (see
-// x11_link.h), and serials start again with each connection. A lost
+// comes to one handler, which notes its serial for that connection. The
+// host's own requests are told apart from SDL's by their serials: each
+// part that makes them notes the serials it used, and what kind of request
+// they were, in the connection's request log, which says which kinds the
+// server refused. Serials start again with each connection. A lost
 // connection ends the process.
 #pragma once
 
@@ -16,6 +18,8 @@
 #include <X11/extensions/Xext.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xrender.h>
+
+#include <optional>
 
 namespace kit::sdl {
 
@@ -99,6 +103,47 @@ void ForgetRefusals(Display* display);
 // Whether a request of the connection with a serial from first to last
 // failed, of the most recent failures kept.
 bool RequestRefused(Display* display, unsigned long first, unsigned long last);
+
+// What a run of the host's own requests was, which says what its refusal
+// costs (see show.cpp).
+enum class HostRequest {
+  kPlainPut,   // pixels in the request
+  kSharedPut,  // pixels in shared memory
+  kDrawing,    // drawn by the server from the frame's list
+};
+
+// The kinds of the host's requests the server refused.
+struct Refused {
+  bool plainPut = false;
+  bool sharedPut = false;
+  bool drawing = false;
+
+  bool Any() const { return plainPut || sharedPut || drawing; }
+};
+
+// Notes that the host's requests on the connection from the serial first
+// up to the last one made were of the kind, for TakeRefusals.
+void NoteRequests(Display* display, unsigned long first, HostRequest kind);
+
+// Which kinds of the host's requests noted since the last call the server
+// refused, as far as Xlib has read its answers: every refusal of them is
+// told once, however many came and in whatever order. The requests it has
+// answered are let go.
+Refused TakeRefusals(Display* display);
+
+// An X window of SDL's and what the host draws in it with: its connection,
+// its visual and depth.
+struct XTarget {
+  const Xlib& x;
+  Display* display;
+  ::Window window;
+  Visual* visual;
+  int depth;
+};
+
+// The target of an SDL window; none where it is not on X11 or Xlib cannot
+// be had.
+std::optional<XTarget> XTargetOf(SDL_Window* window);
 
 // The X display and window of an SDL window; null and 0 where the window is
 // not on X11.

@@ -39,6 +39,10 @@ void Say(std::string_view line) {
   kit_browser_say(line.data(), Length(line));
 }
 
+void Note(std::string_view line) {
+  kit_browser_note(line.data(), Length(line));
+}
+
 void Show(const std::uint32_t* rgba, std::span<const PixelRect> damage) {
   static_assert(sizeof(PixelRect) == 4 * sizeof(int));
   // An empty span may have no data to point into.

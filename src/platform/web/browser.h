@@ -64,6 +64,9 @@ void ReleaseInstanceLock();
 // Shows one line in the page in place of the game (Module.showMessage).
 void Say(std::string_view line);
 
+// Writes one line on the page's console, the game going on.
+void Note(std::string_view line);
+
 // Puts the damage of the frame on the canvas: rectangles of the 640 x 480
 // pixels, four bytes each (red, green, blue, alpha), row after row.
 void Show(const std::uint32_t* rgba, std::span<const PixelRect> damage);
@@ -161,6 +164,7 @@ void kit_browser_add_key(const char* name, int length, int code, int gameKey);
 int kit_browser_take_instance_lock(const char* name, int length);  // suspends
 void kit_browser_release_instance_lock();
 void kit_browser_say(const char* line, int length);
+void kit_browser_note(const char* line, int length);
 // rects: count PixelRects, each [left, top, right, bottom].
 void kit_browser_show(const std::uint32_t* rgba, int width, int height, const int* rects,
                       int count);

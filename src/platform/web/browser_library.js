@@ -251,6 +251,10 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  kit_browser_note: function (line, length) {
+    console.info(UTF8ToString(line, length));
+  },
+
   // Rectangles are [left, top, right, bottom] words, as a PixelRect.
   kit_browser_show: function (rgba, width, height, rects, count) {
     const kit = Module.kit;

@@ -1,4 +1,5 @@
-// Opening and closing the page's game: the web host's Open, Close and Say.
+// Opening and closing the page's game: the web host's Open, Close, Say and
+// Note.
 //
 // Open takes the page's canvas and the keys of the key table, then the
 // one-instance lock: a second tab of the page says so and opens nothing.
@@ -65,6 +66,10 @@ void Close() {
 
 void Say(std::string_view line) {
   browser::Say(line);
+}
+
+void Note(std::string_view line) {
+  browser::Note(line);
 }
 
 }  // namespace kit::host

@@ -27,8 +27,7 @@ namespace {
 // One line a text: its place, the game's own text and what was drawn,
 // joined by tabs. A frame that draws no text shows the last one's picture
 // again, and says nothing new.
-void TellTexts(web::HostSession& host) {
-  const std::span<const DrawnText> texts = FrameTexts();
+void TellTexts(web::HostSession& host, std::span<const DrawnText> texts) {
   if (texts.empty()) {
     return;
   }
@@ -51,12 +50,12 @@ void TellTexts(web::HostSession& host) {
 
 }  // namespace
 
-bool Show(std::span<const PixelRect> damage) {
+Shown Show(const Frame& frame) {
   web::HostSession& host = *web::TheHost();
-  browser::Show(host.picture.data(), damage);
-  host.lastShowPut = !damage.empty();
-  TellTexts(host);
-  return true;
+  browser::Show(host.picture.data(), frame.damage);
+  host.lastShowPut = !frame.damage.empty();
+  TellTexts(host, frame.texts);
+  return Shown::Yes;
 }
 
 // The browser gives animation frames at the display's rate, whatever it is;

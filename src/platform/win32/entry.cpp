@@ -38,10 +38,6 @@ LPSTR ArgumentsOf(LPSTR line) {
   return line;
 }
 
-// The exit status of a command line the game does not take, as on the
-// Linux desktop.
-constexpr int kUsageStatus = 2;
-
 constexpr std::string_view kLanguageOption = "--language=";
 constexpr std::string_view kSpeedOption = "--speed=";
 
@@ -73,21 +69,14 @@ std::vector<std::string> Split(LPSTR line) {
   return arguments;
 }
 
-// One line for a language the program was not built with: on standard
+// One line for an option's value the program does not take: on standard
 // error where the game was started with one (from a console, by a
 // script), else in a message box, as a shortcut starts it.
 void SayUsage() {
-  std::string line = "usage: minigame [--language=";
-  const std::vector<std::string_view> codes = kit::LanguageCodes();
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    line.append(i == 0 ? "" : "|").append(codes[i]);
-  }
-  line += "] [--speed=PERCENT]";
-  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD written = 0;
-  const std::string withEnd = line + "\n";
-  if (error == nullptr || error == INVALID_HANDLE_VALUE ||
-      !WriteFile(error, withEnd.data(), static_cast<DWORD>(withEnd.size()), &written, nullptr)) {
+  constexpr kit::CommandOption kTaken[] = {kit::CommandOption::kLanguage,
+                                           kit::CommandOption::kSpeed};
+  const std::string line = kit::UsageLine(kTaken);
+  if (!kit::win32::WriteToStandardError(line)) {
     const std::wstring wide(line.begin(), line.end());  // all ASCII
     MessageBoxW(nullptr, wide.c_str(), kit::win32::kWindowTitle, MB_OK | MB_ICONERROR);
   }
@@ -139,7 +128,7 @@ int main() {
         (given.starts_with(kSpeedOption) && !kit::SetSpeed(given.substr(kSpeedOption.size())));
     if (refused) {
       SayUsage();
-      return kUsageStatus;
+      return kit::kUsageStatus;
     }
   }
   WinMain(GetModuleHandleW(nullptr), nullptr, arguments, showCommand);

@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/draw/picture.h"
@@ -123,5 +124,10 @@ void FollowTheScreen(HostSession& host);
 // Copies the damage of the picture to the window at the client's size
 // (show.cpp); false when GDI refused.
 bool Present(HostSession& host, std::span<const PixelRect> damage);
+
+// Writes a line and its end on standard error, where the program was
+// started with one (from a console, by a script); false where it was not,
+// as a shortcut starts it (window.cpp).
+bool WriteToStandardError(std::string_view line);
 
 }  // namespace kit::win32

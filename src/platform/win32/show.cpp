@@ -81,13 +81,13 @@ bool MustShowWhole() {
   return std::exchange(win32::TheHost()->showWhole, false);
 }
 
-bool Show(std::span<const PixelRect> damage) {
-  if (!win32::Present(*win32::TheHost(), damage)) {
+Shown Show(const Frame& frame) {
+  if (!win32::Present(*win32::TheHost(), frame.damage)) {
     ReportFailure("cannot show the picture in the window (GDI error " +
                   std::to_string(GetLastError()) + ")");
-    return false;
+    return Shown::Failed;
   }
-  return true;
+  return Shown::Yes;
 }
 
 }  // namespace kit::host

@@ -1,4 +1,5 @@
-// Opening and closing the window: the Win32 host's Open, Close and Say.
+// Opening and closing the window: the Win32 host's Open, Close, Say and
+// Note.
 //
 // Open takes the instance lock first (a second start opens nothing and
 // shows the player the running game instead), then makes the pacing timer,
@@ -134,6 +135,17 @@ std::optional<HostSession>& TheHost() {
   return TheSession<HostSession>();
 }
 
+bool WriteToStandardError(std::string_view line) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const std::string withEnd = std::string(line) + "\n";
+  DWORD written = 0;
+  return WriteFile(error, withEnd.data(), static_cast<DWORD>(withEnd.size()), &written, nullptr) !=
+         0;
+}
+
 }  // namespace kit::win32
 
 namespace kit::host {
@@ -155,6 +167,13 @@ void Say(std::string_view line) {
   std::optional<win32::HostSession>& host = win32::TheHost();
   HWND owner = host ? host->window.handle : nullptr;
   MessageBoxW(owner, win32::Wide(line).c_str(), win32::kWindowTitle, MB_OK | MB_ICONERROR);
+}
+
+// A notice never stops the game with a box: it goes on standard error where
+// there is one, and to a debugger's output, where one listens, either way.
+void Note(std::string_view line) {
+  win32::WriteToStandardError(line);
+  OutputDebugStringW((win32::Wide(line) + L"\n").c_str());
 }
 
 }  // namespace kit::host
