@@ -40,9 +40,7 @@ class X11LinkTest : public KitTest {
 
 TEST_F(X11LinkTest, AFailedRequestNotTheLinksBetweenTwoPutsEndsNothingInARealWindow) {
   ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server_.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // a pixel path even with a GPU
+  server_.UseForTheKit();
   Start();
   kit::SetPacing(false);
   ASSERT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::InTheRequests);
@@ -79,9 +77,7 @@ TEST_F(X11LinkTest, AFailedRequestNotTheLinksBetweenTwoPutsEndsNothingInARealWin
 // the serial of one of the link's puts, is not the link's.
 TEST_F(X11LinkTest, AFailedRequestOnAnotherConnectionIsNotTheLinksInARealWindow) {
   ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server_.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  server_.UseForTheKit();
   Start();
   kit::SetPacing(false);
   Display* game = kit::sdl::X11DisplayOf(kit::sdl::Window());
@@ -128,9 +124,7 @@ TEST_F(X11LinkTest, AFailedRequestOnAnotherConnectionIsNotTheLinksInARealWindow)
 // drawing request does not hide a refused shared put after it.
 TEST_F(X11LinkTest, EveryKindRefusedIsToldOnceWhicheverCameFirstInARealWindow) {
   ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server_.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  server_.UseForTheKit();
   Start();
   Display* display = kit::sdl::X11DisplayOf(kit::sdl::Window());
   ASSERT_NE(display, nullptr);

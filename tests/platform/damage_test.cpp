@@ -475,9 +475,7 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
     // server reads back only a window wholly on its screen.
     XvfbServer server("3200x2400x24", c.serverOptions);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // a pixel path even with a GPU
+    server.UseForTheKit();
     for (const auto& [widthPx, frames] :
          {std::pair{640, 600}, {1000, 150}, {1280, 300}, {1920, 150}}) {
       SCOPED_TRACE(std::to_string(widthPx) + " wide");
@@ -499,9 +497,7 @@ TEST_F(KitTest, EveryFrameReachesTheXServerWholeInARealWindow) {
 TEST_F(KitTest, AFrameTheListDoesNotSayWholeReachesTheServerAsPixelsInARealWindow) {
   XvfbServer server("800x600x24");
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  server.UseForTheKit();
   Start();
   kit::SetPacing(false);
   ASSERT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::DrawnOnTheServer);
@@ -563,9 +559,7 @@ TEST_F(KitTest, ARefusedRequestIsFollowedByAWholeFrameOfPixelsInARealWindow) {
     SCOPED_TRACE(c.name);
     XvfbServer server("2000x1600x24", c.serverOptions);
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    server.UseForTheKit();
     constexpr int kRefusedFrame = 100;
     constexpr int kFrames = 300;
     std::vector<kit::sdl::X11Pictures> paths;
@@ -601,9 +595,7 @@ TEST_F(KitTest, ARefusedRequestIsFollowedByAWholeFrameOfPixelsInARealWindow) {
 TEST_F(KitTest, APictureLostToALateRefusalOnAStillScreenIsReplacedAtOnceInARealWindow) {
   XvfbServer server("800x600x24");
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  server.UseForTheKit();
   testing::internal::CaptureStderr();
   Start();
   ASSERT_EQ(kit::sdl::HowPicturesReachX11(), kit::sdl::X11Pictures::DrawnOnTheServer);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ class XvfbServer {
     }
   }
   const std::string& display() const { return display_; }
+
+  // Has the kit open its window on this server, through the link: a pixel
+  // path even with a GPU.
+  void UseForTheKit() const {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  }
 
  private:
   pid_t pid_ = -1;

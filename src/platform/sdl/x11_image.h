@@ -35,8 +35,6 @@ class X11Image {
   // with a byte a colour (SDL then shows its own surface).
   static std::unique_ptr<X11Image> Of(const XTarget& target);
   ~X11Image();
-  X11Image(const X11Image&) = delete;
-  X11Image& operator=(const X11Image&) = delete;
 
   // Makes the image anew at the window's size, after the window opened or
   // changed its size, and finds out again whether the server reads shared
