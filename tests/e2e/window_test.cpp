@@ -4,6 +4,7 @@
 // clang-format off
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 // clang-format on
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "regions.h"
@@ -303,6 +305,128 @@ TEST_F(RealWindow, AStillScreenSleepsUntilAKeyWakesItAndShowsTheKeyAtOnce) {
         << "the window stayed under the cover";
   });
   EXPECT_TRUE(game_->Running());
+}
+
+// SDL's OpenGL renderer: under Xvfb, Mesa's software one.
+const std::map<std::string, std::string> kOnOpenGl{{"SDL_RENDER_DRIVER", "opengl"}};
+
+// Whether the frame shown after a key covers the whole window, as a
+// connection of the test's own sees it damaged: the OpenGL path presents
+// the renderer's whole picture every time, while the link and SDL's
+// surface send only what a frame changed, which on a still screen is the
+// key's change alone.
+bool KeysFrameCoversTheWindow(XServer& x, Window window, unsigned long keysym) {
+  const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(  // the damage goes with it
+      XOpenDisplay(x.name().c_str()), XCloseDisplay);
+  int eventBase = 0;
+  int errorBase = 0;
+  if (!display || !XDamageQueryExtension(display.get(), &eventBase, &errorBase)) {
+    throw std::runtime_error("cannot watch the damage on " + x.name());
+  }
+  XDamageCreate(display.get(), window, XDamageReportRawRectangles);
+  // The server reports the whole window as damaged when the damage is
+  // made, before any frame: that report is dropped.
+  XSync(display.get(), True);
+  x.Tap(window, keysym, 1);
+  // The server sent this connection the frame's rectangles when it sent
+  // them to x's.
+  XSync(display.get(), False);
+  const XWindowAttributes attributes = x.Attributes(window);
+  bool whole = false;
+  while (XPending(display.get()) > 0) {
+    XEvent event;
+    XNextEvent(display.get(), &event);
+    if (event.type == eventBase + XDamageNotify) {
+      const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+      whole = whole || (area.x == 0 && area.y == 0 && area.width == attributes.width &&
+                        area.height == attributes.height);
+    }
+  }
+  return whole;
+}
+
+// Waits until the game's main thread, asleep, wakes, and returns the
+// server's time from before it woke: every wait after that wake-up began
+// later, so one that nothing ends is over kWakeUpInterval after this time
+// at the earliest, whatever the wake-up did before it waited again. Throws
+// if it does not wake within the limit.
+unsigned long ServerTimeBeforeAWakeUp(Process& game, ServerClock& clock,
+                                      std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  std::optional<ThreadLook> sleep;  // the last look that found it asleep
+  unsigned long beforeThatLook = 0;
+  while (Clock::now() < end) {
+    const unsigned long before = clock.Now();
+    const std::optional<ThreadLook> look = game.MainThread();
+    if (!look) {
+      break;
+    }
+    if (sleep && (!look->asleep || look->sleeps != sleep->sleeps)) {
+      return beforeThatLook;
+    }
+    if (look->asleep) {
+      sleep = look;
+      beforeThatLook = before;
+    }
+  }
+  throw std::runtime_error("the game did not wake");
+}
+
+// On the OpenGL path too, a still menu presents nothing and sleeps, and a
+// later launch wakes its sleep and is answered at once: the window comes back on top of the one
+// covering it, or back from being minimised, before the wait would have ended by itself. The launch
+// itself ends as soon as its connection waits on the lock, answered or not: the window is the
+// answer.
+TEST_F(RealWindow, ALaterLaunchWakesTheSleepingMenuAndBringsItBackAtOnceOnOpenGl) {
+  game_ = StartGame(MINIGAME_BINARY, x_, scope_, runtime_, kOnOpenGl);
+  const auto found = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
+  ASSERT_TRUE(found.has_value()) << game_->Stderr();
+  const Window window = *found;
+  x_.Focus(window);
+  ASSERT_TRUE(game_->WaitUntilAsleep(kEndLimit)) << "the still menu did not fall asleep";
+  ASSERT_TRUE(KeysFrameCoversTheWindow(x_, window, XK_Down))
+      << "the game sent only what changed: it is not on the OpenGL path";
+  // Standing still, it presents nothing, and sleeps as the link's does.
+  ASSERT_TRUE(game_->WaitUntilAsleep(kEndLimit)) << "the still menu did not fall asleep";
+  const std::size_t shown = x_.Presents(window).size();
+  constexpr auto kWatched = 4s;
+  const ThreadWatch watch = game_->WatchMainThread(kWatched);
+  EXPECT_TRUE(watch.SleptBetweenWakeUps(MostSleepsOver(kWatched))) << watch.Summary();
+  EXPECT_EQ(x_.Presents(window).size(), shown) << "frames were presented";
+  ServerClock clock(x_.name());
+  enum class Away { Covered, Minimised };
+  for (const Away away : {Away::Covered, Away::Minimised}) {
+    Step(away == Away::Covered ? "the menu covered" : "the menu minimised", [&] {
+      Window cover = 0;
+      if (away == Away::Covered) {
+        cover = x_.CreateWindowOver(window);
+        ASSERT_TRUE(x_.ViewableWithin(cover)) << "the other window never showed";
+        ASSERT_TRUE(StackedAbove(x_.display(), cover, window));
+      } else {
+        x_.Unmap(window);
+      }
+      const auto back = [&] {
+        return away == Away::Covered ? StackedAbove(x_.display(), window, cover)
+                                     : x_.Attributes(window).map_state == IsViewable;
+      };
+      ASSERT_TRUE(game_->WaitUntilAsleep(kEndLimit)) << "the menu did not fall asleep";
+      const unsigned long wokeAfter = ServerTimeBeforeAWakeUp(*game_, clock, kEndLimit);
+      // The launch comes a quarter of a second into the wait after that
+      // wake-up, past the looks at the lock the wake-up took on its way.
+      ASSERT_TRUE(game_->WaitUntilAsleep(kEndLimit)) << "the menu did not fall asleep again";
+      const unsigned long launched = clock.Now();
+      auto later = StartGame(MINIGAME_BINARY, x_, scope_, runtime_, kOnOpenGl);
+      ASSERT_TRUE(WaitUntil(back, kEndLimit)) << "the window did not come back";
+      const unsigned long answered = clock.Now();
+      EXPECT_EQ(later->WaitFor(kEndLimit), std::optional<int>(0)) << later->Stderr();
+      std::printf("%s: back %lu ms after the launch, %lu ms after the wake-up before it\n",
+                  away == Away::Covered ? "covered" : "minimised", MsBetween(launched, answered),
+                  MsBetween(wokeAfter, answered));
+      EXPECT_LT(MsBetween(wokeAfter, answered), static_cast<unsigned long>(kWakeUpInterval.count()))
+          << "the launch was answered when the wait would have ended by itself";
+    });
+  }
+  EXPECT_TRUE(game_->Running()) << game_->Stderr();
 }
 
 // Symbol pixels of the three kinds' colours in the field between the HUD

@@ -57,9 +57,14 @@ void UsePictureBuffer(HostSession& host, const PixelLayout& layout) {
   host.canvasIsWindow = false;
 }
 
-// Only the damage goes up into the texture; the present is every frame's,
-// since it waits for the refresh that is the clock.
+// Only the damage goes up into the texture. Where vsync is the clock every
+// frame presents, since the present waits for the refresh; elsewhere a
+// frame without damage presents nothing, and a still screen costs the GPU
+// nothing.
 Outcome ShowOn(HostSession& host, OpenGlPath& openGl, const host::Frame& frame) {
+  if (frame.damage.empty() && !openGl.vsyncIsTheClock) {
+    return {};
+  }
   for (const PixelRect& rect : frame.damage) {
     const SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     const std::uint32_t* from = host.pictureBuffer.data() +
