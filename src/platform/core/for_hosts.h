@@ -9,9 +9,7 @@
 #include <span>
 #include <string>
 
-#include "platform/core/draw/drawing.h"
 #include "platform/core/draw/glyph_atlas.h"
-#include "platform/core/frame_texts.h"
 
 namespace kit {
 

@@ -12,8 +12,8 @@
 // lost all have the core show the whole picture again.
 //
 // On the X11 link a frame leaves SDL's pump out when nothing can have come
-// for it (see pump_schedule.h). A still screen and an inactive window wait for
-// events, with no pad open, up to a second at a time: SDL finds a pad
+// for it (see pump_schedule.h). A still screen and an inactive window wait
+// for events, with no pad open, up to a second at a time: SDL finds a pad
 // plugged in, and keeps the screen saver off, only in its pump.
 #include <SDL.h>
 

@@ -24,7 +24,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/core/for_hosts.h"
+#include "platform/core/host.h"
 #include "platform/sdl/xlib.h"
 
 namespace kit::sdl {

@@ -75,9 +75,10 @@ struct Connection {
   std::vector<Sent> unanswered;
 };
 
+// Never destroyed: a failure may still come in while the process exits.
 std::array<Connection, kConnectionsKept>& TheConnections() {
-  static std::array<Connection, kConnectionsKept> connections;
-  return connections;
+  static auto* const connections = new std::array<Connection, kConnectionsKept>;
+  return *connections;
 }
 
 // The connection's entry, made where it has none.
