@@ -159,13 +159,13 @@ const std::set<std::string, std::less<>> kCoreParts{"core", "core/draw", "core/i
 const std::set<std::string, std::less<>> kHosts{"sdl", "web", "win32"};
 // The core's headers a host may include: host.h, what it includes, what
 // the core offers hosts (for_hosts.h, host_session.h) and entry points
-// (driver.h, translation.h), a host's input (the scan codes, the pads) and
+// (driver.h, translation.h, replay.h), a host's input (the scan codes, the pads) and
 // its clock's arithmetic.
 const std::set<std::string, std::less<>> kOfferedToHosts{
     "core/host.h",        "core/host_session.h",   "core/for_hosts.h",       "core/driver.h",
     "core/translation.h", "core/draw/picture.h",   "core/draw/damage.h",     "core/draw/drawing.h",
     "core/frame_texts.h", "core/input/keyboard.h", "core/input/key_table.h", "core/input/pad.h",
-    "core/input/stick.h", "core/pace/ticks.h"};
+    "core/input/stick.h", "core/pace/ticks.h",     "core/replay.h"};
 
 // The file's folder under src/platform ("core/draw", "sdl"), or empty.
 std::string KitPartOf(const fs::path& path) {

@@ -2,69 +2,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <utility>
 
+#include "platform/core/replay.h"
 #include "platform/core/translation.h"
 #include "platform/game_kit.h"
 
 namespace keyscript {
-namespace {
-
-const std::map<std::string, int> kNames{{"Esc", kScanEscape},  {"Enter", kScanReturn},
-                                        {"Up", kScanUp},       {"Left", kScanLeft},
-                                        {"Right", kScanRight}, {"Down", kScanDown}};
-
-std::optional<int> KeyOf(const std::string& word) {
-  if (const auto named = kNames.find(word); named != kNames.end()) {
-    return named->second;
-  }
-  std::istringstream number(word);
-  int code = 0;
-  if (number >> code && number.eof() && code >= 0 && code < 256) {
-    return code;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::optional<KeyChanges> Read(const std::string& path, std::string* error) {
-  std::ifstream file(path);
-  if (!file) {
-    *error = "cannot read " + path;
+  std::optional<kit::Replay> replay = kit::ReadReplayFile(path, error, kit::Header::kOptional);
+  if (!replay) {
     return std::nullopt;
   }
-  KeyChanges changes;
-  std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
-    std::istringstream words(line);
-    std::string first;
-    if (!(words >> first) || first[0] == '#') {
-      continue;
-    }
-    if (first.size() > 9 || first.find_first_not_of("0123456789") != std::string::npos) {
-      *error = path + ":" + std::to_string(number) + ": a line starts with its frame";
-      return std::nullopt;
-    }
-    std::vector<int>& keys = changes[std::stoi(first)];
-    keys.clear();
-    for (std::string word; words >> word;) {
-      const std::optional<int> key = KeyOf(word);
-      if (!key) {
-        *error = path + ":" + std::to_string(number) + ": no key is called " + word;
-        return std::nullopt;
-      }
-      keys.push_back(*key);
-    }
-  }
-  return changes;
+  return std::move(replay->changes);
 }
 
 std::vector<int> KeysAt(const KeyChanges& changes, int frame) {
-  const auto after = changes.upper_bound(frame);
-  return after == changes.begin() ? std::vector<int>{} : std::prev(after)->second;
+  return kit::KeysAt(changes, frame);
 }
 
 std::optional<SnapshotRequest> ReadSnapshotRequest(const SnapshotTool& tool, int argc,

@@ -1,20 +1,19 @@
-// Key scripts: which keys are down in which frame, as a small text file.
-//
-// One line per change of keys: the frame from which they hold, then the keys
-// down until the next line (none: every key up). A key is Esc, Enter, Up,
-// Down, Left or Right, or a scan code in decimal. Lines starting with # are
-// comments.
+// Key scripts: which keys are down in which frame, as a small text file:
+// a replay's lines (platform/core/replay.h), with or without its header,
+// whose seed and language a tool takes from its own command line.
 #pragma once
 
 #include <map>
 #include <optional>
+
 #include <string>
 #include <vector>
+#include "platform/core/replay.h"
 
 namespace keyscript {
 
 // Frame of a change -> the scan codes down from then on.
-using KeyChanges = std::map<int, std::vector<int>>;
+using KeyChanges = kit::KeyChanges;
 
 // Nothing when the file cannot be read or a line is malformed; error then
 // says which line.

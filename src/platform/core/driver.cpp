@@ -44,6 +44,28 @@ bool SetSpeed(std::string_view percent) {
   return true;
 }
 
+void RecordInto(std::FILE* file) {
+  Config& config = TheState().config;
+  if (config.recordInto != nullptr) {
+    std::fclose(config.recordInto);
+  }
+  config.recordInto = file;
+}
+
+std::string ReplaySoFar() {
+  const Session* session = Current();
+  return session != nullptr && session->recording ? session->recording->Text()
+                                                  : TheState().lastReplay;
+}
+
+void PlayReplay(std::optional<Replay> replay) {
+  Config& config = TheState().config;
+  if (replay) {
+    config.language = FindTranslation(replay->language);  // null: the game's own
+  }
+  config.replay = std::move(replay);
+}
+
 void SetPacing(bool on) {
   TheState().config.pacing = on;
 }
@@ -155,6 +177,12 @@ std::string UsageLine(std::span<const CommandOption> options) {
         break;
       case CommandOption::kSpeed:
         line += " [--speed=PERCENT]";
+        break;
+      case CommandOption::kRecord:
+        line += " [--record=FILE]";
+        break;
+      case CommandOption::kReplay:
+        line += " [--replay=FILE]";
         break;
       case CommandOption::kHelp:
         line += " [--help]";

@@ -6,6 +6,7 @@
 // session.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 
 #include "platform/core/draw/picture.h"
 #include "platform/core/pace/frame_pacer.h"
+#include "platform/core/replay.h"
 
 namespace kit {
 
@@ -65,7 +67,7 @@ bool SetSpeed(std::string_view percent);
 inline constexpr int kUsageStatus = 2;
 
 // The options a desktop host's command line may take, in the usage's order.
-enum class CommandOption { kFullScreen, kLanguage, kSpeed, kHelp, kVersion };
+enum class CommandOption { kFullScreen, kLanguage, kSpeed, kRecord, kReplay, kHelp, kVersion };
 
 // The one line a command line the game does not take prints: "usage:
 // minigame" and the options the host takes, the languages the program was
@@ -77,6 +79,22 @@ std::string UsageLine(std::span<const CommandOption> options);
 // the default where asked ("ja (the default) or en").
 std::string JoinedLanguages(std::string_view between, std::string_view beforeLast,
                             bool markDefault);
+
+// Has the next DxLib_Init's run recorded into the file as it goes, as well
+// as in memory (see recording.h); the kit owns the file from here and closes
+// it. A file opened for writing, never one that held anything.
+void RecordInto(std::FILE* file);
+
+// The replay of the running session so far, or of the last one once it
+// ended: every run not itself a replay is recorded in memory.
+std::string ReplaySoFar();
+
+// Plays the replay at the next DxLib_Init and every one after it, until
+// set again (none: the player plays): its seed and its language, and its
+// keys frame by frame. The player's keys and pads do nothing, the screen
+// never sleeps for events, and after its last frame the picture stands
+// still, asleep, until the window is closed.
+void PlayReplay(std::optional<Replay> replay);
 
 // Off, ScreenFlip returns as soon as the frame is shown. On by default.
 void SetPacing(bool on);

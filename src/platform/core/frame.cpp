@@ -68,10 +68,11 @@ int ProcessMessage() {
   if (const auto& hook = kit::TheState().config.hooks.beforeEvents) {
     hook(session->framesBegun);
   }
-  ++session->framesBegun;
+  const int frame = session->framesBegun++;
+  // During a replay the player's keys and pads do nothing.
+  kit::Keyboard& keys = session->replay ? session->ignoredKeys : session->keyboard;
   const bool waits = std::exchange(session->waitsForEvents, false);
-  if (!(waits ? kit::host::WaitForEvents(session->keyboard)
-              : kit::host::PumpEvents(session->keyboard))) {
+  if (!(waits ? kit::host::WaitForEvents(keys) : kit::host::PumpEvents(keys))) {
     session->closed = true;
   }
   if (waits) {
@@ -79,11 +80,16 @@ int ProcessMessage() {
     session->pacer.StartAt(now);
     session->askedWake = session->woke = now;
   }
-  // Standing still while the window is inactive.
-  while (!session->closed && !kit::host::Active()) {
-    if (!kit::host::WaitForEvents(session->keyboard) || !ShowLastFrameWholeAgain(*session)) {
+  // Standing still while the window is inactive, and for good once a
+  // replay has played its last frame, until the window is closed.
+  const bool replayed = session->replay && frame > session->replay->lastFrame;
+  while (!session->closed && (replayed || !kit::host::Active())) {
+    if (!kit::host::WaitForEvents(keys) || !ShowLastFrameWholeAgain(*session)) {
       session->closed = true;
     }
+  }
+  if (!session->closed) {
+    session->TakeFramesKeys(frame);
   }
   return session->closed ? -1 : 0;
 }
@@ -114,8 +120,9 @@ int ScreenFlip() {
   const bool stillScreen = std::exchange(session->stillScreen, false);
   const kit::Damage& damage = session->drawing.Finish(
       {.showWhole = kit::host::MustShowWhole(), .trackDamage = config.trackDamage});
-  const bool waitsForEvents =
-      stillScreen && damage.Rects().empty() && config.pacing && kit::host::InputWakesTheWait();
+  // A replay's keys come from its frames, not as events.
+  const bool waitsForEvents = stillScreen && damage.Rects().empty() && config.pacing &&
+                              !session->replay && kit::host::InputWakesTheWait();
   if (config.hooks.beforePresent) {
     config.hooks.beforePresent(frame);
   }

@@ -4,7 +4,9 @@
 // first, so that a second game opens nothing), then builds the session on
 // the host's clock. Every failure is one line, said by the host, that names
 // the cause and what to install or do.
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
@@ -38,6 +40,24 @@ Session::Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned se
       random(seed),
       drawing(host::Canvas) {
   SetSpeed(speedPercent);
+}
+
+void Session::TakeFramesKeys(int frame) {
+  if (!replay) {
+    if (recording) {
+      recording->Frame(frame, keyboard.HeldOrTapped());
+    }
+    return;
+  }
+  const std::vector<int> keys = KeysAt(replay->changes, frame);
+  for (int code = 1; code < Keyboard::kCodeCount; ++code) {
+    if (std::find(keys.begin(), keys.end(), code) == keys.end()) {
+      keyboard.Release(code);
+    }
+  }
+  for (const int code : keys) {
+    keyboard.Press(code);
+  }
 }
 
 void Session::SetSpeed(std::uint32_t speedPercent) {
@@ -87,14 +107,26 @@ int DxLib_Init() {
   if (kit::host::Open(options) != kit::host::Opened::Yes) {
     return -1;  // a second instance is not a failure of this one; the host said why otherwise
   }
-  state.session.emplace(kit::host::TicksPerSecond(), kit::host::VsyncIsTheClock(),
-                        config.fixedSeed.value_or(kit::ClockSeed()), config.speedPercent);
+  const unsigned seed =
+      config.replay ? config.replay->seed : config.fixedSeed.value_or(kit::ClockSeed());
+  kit::Session& session = state.session.emplace(
+      kit::host::TicksPerSecond(), kit::host::VsyncIsTheClock(), seed, config.speedPercent);
+  if (config.replay) {
+    session.replay = config.replay;
+  } else {
+    session.recording.emplace(
+        seed, config.language != nullptr ? config.language->code : kit::kGameLanguage,
+        std::exchange(state.config.recordInto, nullptr));
+  }
   return ClearDrawScreen();
 }
 
 int DxLib_End() {
   kit::State& state = kit::TheState();
   if (state.session) {
+    if (state.session->recording) {
+      state.lastReplay = state.session->recording->Text();
+    }
     state.session.reset();
     kit::host::Close();
   }

@@ -23,6 +23,8 @@
 #include "platform/core/input/keyboard.h"
 #include "platform/core/pace/frame_pacer.h"
 #include "platform/core/pace/vsync_wakeup.h"
+#include "platform/core/recording.h"
+#include "platform/core/replay.h"
 #include "platform/core/translation.h"
 
 namespace kit {
@@ -40,12 +42,18 @@ struct Config {
   const Translation* language = nullptr;  // the texts' language; null: the game's own
   std::uint32_t speedPercent = kFullSpeedPercent;  // the share of the frame rate played at
   FrameHooks hooks;
+  std::FILE* recordInto = nullptr;  // the next session's recording's file, owned; none: memory
+  std::optional<Replay> replay;     // played by the next session instead of the player's keys
 };
 
 // One started kit, from DxLib_Init to DxLib_End.
 struct Session {
   Session(std::uint64_t ticksPerSecond, bool vsyncIsTheClock, unsigned seed,
           std::uint32_t speedPercent);
+
+  // The keys the game sees in the frame about to run, once the host's
+  // events are in: the replay's, or the player's, which are recorded.
+  void TakeFramesKeys(int frame);
 
   // Paces the frames at the speed from the next frame on.
   void SetSpeed(std::uint32_t speedPercent);
@@ -68,12 +76,19 @@ struct Session {
 
   int framesBegun = 0;           // ProcessMessage calls, for the frame hooks
   std::set<int> heldByHoldKeys;  // what HoldKeys last asked for
+
+  // A replay played instead of the player's keys, which then go into
+  // ignoredKeys; else the run recorded.
+  std::optional<Replay> replay;
+  Keyboard ignoredKeys;
+  std::optional<Recording> recording;
 };
 
 struct State {
   Config config;
   std::optional<Session> session;
-  bool failed = false;  // a failure was reported: the exit status is 1
+  bool failed = false;     // a failure was reported: the exit status is 1
+  std::string lastReplay;  // the last session's recording, once it has ended
 };
 
 // The one state of the process, never destroyed.

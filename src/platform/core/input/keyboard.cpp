@@ -46,6 +46,16 @@ void Keyboard::TakeSnapshot(char* keys) {
   pressedSinceSnapshot_.fill(false);
 }
 
+std::vector<int> Keyboard::HeldOrTapped() const {
+  std::vector<int> codes;
+  for (int k = 1; k < kCodeCount; ++k) {
+    if (Down(k) || pressedSinceSnapshot_[k]) {
+      codes.push_back(k);
+    }
+  }
+  return codes;
+}
+
 bool Keyboard::IsDown(int code) const {
   return Valid(code) && (Down(code) || pressedSinceSnapshot_[code] || inSnapshot_[code]);
 }

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <compare>
 #include <map>
+#include <vector>
 
 namespace kit {
 
@@ -49,6 +50,10 @@ class Keyboard {
   // Down now, tapped since the last snapshot, or counted in the last
   // snapshot.
   bool IsDown(int code) const;
+
+  // The codes the next snapshot would count, held by any holder or tapped
+  // since the last one, in order: what a replay holds for the frame.
+  std::vector<int> HeldOrTapped() const;
 
  private:
   using Codes = std::bitset<kCodeCount>;
