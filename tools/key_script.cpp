@@ -31,12 +31,16 @@ std::optional<SnapshotRequest> ReadSnapshotRequest(const SnapshotTool& tool, int
     return std::nullopt;
   };
   SnapshotRequest request;
+  bool seedGiven = false;
+  bool languageGiven = false;
   int next = 1;
   for (; next + 1 < argc; next += 2) {
     const std::string option = argv[next];
     if (option == "--seed") {
       request.seed = static_cast<unsigned>(std::strtoul(argv[next + 1], nullptr, 10));
+      seedGiven = true;
     } else if (option == "--language") {
+      languageGiven = true;
       request.language = argv[next + 1];
       if (request.language != kit::kGameLanguage &&
           kit::FindTranslation(request.language) == nullptr) {
@@ -50,13 +54,20 @@ std::optional<SnapshotRequest> ReadSnapshotRequest(const SnapshotTool& tool, int
   if (argc - next < (withDir ? 3 : 2)) {
     return usage();
   }
+  const std::string path = argv[next++];
   std::string error;
-  std::optional<KeyChanges> script = Read(argv[next++], &error);
-  if (!script) {
+  std::optional<kit::Replay> replay = kit::ReadReplayFile(path, &error, kit::Header::kOptional);
+  if (!replay) {
     std::fprintf(stderr, "%s: %s\n", tool.name, error.c_str());
     return std::nullopt;
   }
-  request.script = std::move(*script);
+  // A replay's header gives the seed and the language the command line
+  // does not.
+  if (std::string ignored; kit::ReadReplayFile(path, &ignored)) {
+    request.seed = seedGiven ? request.seed : replay->seed;
+    request.language = languageGiven ? request.language : replay->language;
+  }
+  request.script = std::move(replay->changes);
   if (withDir) {
     request.outDir = argv[next++];
   }

@@ -25,6 +25,8 @@ std::vector<int> KeysAt(const KeyChanges& changes, int frame);
 // The command line every snapshot tool reads, [--seed N] [--language LANG]
 // KEYS [DIR] NAME@FRAME..., where DIR is there for the tools that write
 // files and LANG is one of the program's languages (kit::SetLanguage).
+// Where KEYS is a whole replay, its seed and language are the ones not
+// given.
 struct SnapshotTool {
   const char* name;           // as it names itself in its messages
   const char* dir = nullptr;  // what its usage calls DIR; none for a tool without one

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -665,6 +668,50 @@ int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rg
     }
   }
   return count;
+}
+
+std::vector<Rgb> ReadBmp(const std::string& path) {
+  constexpr int kWidthPx = 640;
+  constexpr int kHeightPx = 480;
+  std::ifstream file(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
+  constexpr std::size_t kHeaderBytes = 54;
+  if (bytes.size() != kHeaderBytes + std::size_t{kWidthPx} * kHeightPx * 4) {
+    return {};
+  }
+  std::vector<Rgb> pixels;
+  pixels.reserve(std::size_t{kWidthPx} * kHeightPx);
+  for (int y = 0; y < kHeightPx; ++y) {
+    const unsigned char* row = &bytes[kHeaderBytes + std::size_t(kHeightPx - 1 - y) * kWidthPx * 4];
+    for (int x = 0; x < kWidthPx; ++x) {
+      pixels.push_back({row[4 * x + 2], row[4 * x + 1], row[4 * x]});
+    }
+  }
+  return pixels;
+}
+
+std::string FirstDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected) {
+  constexpr std::size_t kWidthPx = 640;
+  if (shown.size() != expected.size()) {
+    return "sizes differ";
+  }
+  std::size_t count = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (!(shown[i] == expected[i]) && count++ == 0) {
+      first = i;
+    }
+  }
+  if (count == 0) {
+    return "";
+  }
+  const Rgb& a = shown[first];
+  const Rgb& b = expected[first];
+  std::ostringstream text;
+  text << count << " pixels differ, the first at (" << first % kWidthPx << ", " << first / kWidthPx
+       << "): " << a.r << "," << a.g << "," << a.b << " instead of " << b.r << "," << b.g << ","
+       << b.b;
+  return text.str();
 }
 
 }  // namespace e2e

@@ -239,4 +239,12 @@ std::size_t MostFramesWithin(const std::vector<unsigned long>& timesMs, unsigned
 int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rgb colour,
               int tolerance = 24);
 
+// A 32-bit BMP as the snapshot tools write it (rows bottom up, blue first),
+// as 640 x 480 colours row by row from the top; empty where it is not one.
+std::vector<Rgb> ReadBmp(const std::string& path);
+
+// Where two pictures differ: how many pixels, and the first of them;
+// empty where they are the same.
+std::string FirstDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected);
+
 }  // namespace e2e

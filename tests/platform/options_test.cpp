@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kit_fixture.h"
+#include "platform/core/replay.h"
 
 namespace {
 
@@ -69,7 +72,8 @@ Ended RunGame(const std::vector<std::string>& arguments) {
   return run;
 }
 
-constexpr const char* kOptions[] = {"--fullscreen", "--language", "--speed", "--help", "--version"};
+constexpr const char* kOptions[] = {"--fullscreen", "--language", "--speed",  "--record",
+                                    "--replay",     "--help",     "--version"};
 
 TEST(OptionsTest, HelpListsEveryOptionAndVersionSaysTheVersion) {
   const Ended help = RunGame({"--help"});
@@ -139,6 +143,9 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
       {"--speed="},
       {"--speed"},
       {"--speed=99999999999999999999"},
+      {"--record"},
+      {"--replay"},
+      {"--record=a.replay", "--replay=b.replay"},
   };
   for (const auto& arguments : commandLines) {
     std::string shown;
@@ -150,9 +157,54 @@ TEST(OptionsTest, AnythingElseIsOneLineOfUsageAndStatusTwo) {
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "usage: minigame [--fullscreen] [--language=ja|en] [--speed=PERCENT] [--help] "
-              "[--version]\n");
+              "usage: minigame [--fullscreen] [--language=ja|en] [--speed=PERCENT] "
+              "[--record=FILE] [--replay=FILE] [--help] [--version]\n");
   }
+}
+
+// A replay that is not one, or a recording that would overwrite a file,
+// is one line naming what is wrong, status 2, and no game: nothing played,
+// nothing written.
+TEST(OptionsTest, ABadReplayOrAnExistingRecordingIsOneLineAndStatusTwo) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("options_test_" + std::to_string(getpid()));
+  std::filesystem::create_directory(dir);
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  };
+  const std::string backwards =
+      write("backwards", "minigame replay 1\nseed 1\nlanguage ja\n5 Up\n3\n");
+  const std::string unheaded = write("unheaded", "0 Enter\n");
+  const std::string large = write("large", std::string(kit::kMostReplayBytes + 1, '#'));
+  const std::string recorded = write("recorded", "kept\n");
+  struct Case {
+    std::string option;
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {"--replay=" + backwards, "minigame: " + backwards + ": line 5: frames go backwards\n"},
+      {"--replay=" + unheaded,
+       "minigame: " + unheaded + ": line 1: a replay begins \"minigame replay 1\"\n"},
+      {"--replay=" + large, "minigame: " + large + ": larger than 1024 KiB\n"},
+      {"--replay=" + (dir / "missing").string(),
+       "minigame: cannot read " + (dir / "missing").string() + "\n"},
+      {"--record=" + recorded, "minigame: cannot record into " + recorded +
+                                   ": it exists already; a recording never overwrites a file\n"},
+      {"--record=" + (dir / "no" / "such").string(), "minigame: cannot record into " +
+                                                         (dir / "no" / "such").string() +
+                                                         " (No such file or directory)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const Ended run = RunGame({c.option});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.said);
+  }
+  std::ifstream kept(recorded);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+  std::filesystem::remove_all(dir);
 }
 
 // A language the program was built with is taken, in any of getopt's

@@ -62,6 +62,10 @@ bool SetLanguage(std::string_view tag);
 // holds from the next frame, so a page may change it while the game runs.
 bool SetSpeed(std::string_view percent);
 
+// A line the game says, as ReportFailure and Notice say theirs: "minigame:
+// " and the text. For an entry point's lines before the kit starts.
+std::string GamesLine(std::string_view text);
+
 // The exit status of a command line the game does not take, as GNU
 // programs have it.
 inline constexpr int kUsageStatus = 2;

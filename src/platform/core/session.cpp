@@ -73,13 +73,17 @@ State& TheState() {
   return *state;
 }
 
+std::string GamesLine(std::string_view text) {
+  return kLinePrefix + std::string(text);
+}
+
 void ReportFailure(const std::string& cause) {
-  host::Say(kLinePrefix + cause);
+  host::Say(GamesLine(cause));
   TheState().failed = true;
 }
 
 void Notice(const std::string& text) {
-  host::Note(kLinePrefix + text);
+  host::Note(GamesLine(text));
 }
 
 int ExitStatus() {

@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -22,7 +24,8 @@ namespace {
 std::string Usage() {
   constexpr kit::CommandOption kTaken[] = {
       kit::CommandOption::kFullScreen, kit::CommandOption::kLanguage, kit::CommandOption::kSpeed,
-      kit::CommandOption::kHelp, kit::CommandOption::kVersion};
+      kit::CommandOption::kRecord,     kit::CommandOption::kReplay,   kit::CommandOption::kHelp,
+      kit::CommandOption::kVersion};
   return kit::UsageLine(kTaken);
 }
 
@@ -38,29 +41,71 @@ std::string Help() {
          std::to_string(kit::kSlowestSpeedPercent) + " to " +
          std::to_string(kit::kFullSpeedPercent) +
          " (the default)\n"
+         "      --record=FILE      record the run into FILE, a new file, as a replay\n"
+         "      --replay=FILE      play the replay in FILE; the keys then do nothing\n"
          "      --help             display this help and exit\n"
          "      --version          output version information and exit\n"
          "\n"
          "The keys and everything else are in minigame(6).\n";
 }
 
-enum class Option { FullScreen, Language, Speed, Help, Version };
+enum class Option { FullScreen, Language, Speed, Record, Replay, Help, Version };
 
 // GNU's long options: any unambiguous abbreviation of one serves too.
 constexpr option kOptions[] = {
     {"fullscreen", no_argument, nullptr, static_cast<int>(Option::FullScreen)},
     {"language", required_argument, nullptr, static_cast<int>(Option::Language)},
     {"speed", required_argument, nullptr, static_cast<int>(Option::Speed)},
+    {"record", required_argument, nullptr, static_cast<int>(Option::Record)},
+    {"replay", required_argument, nullptr, static_cast<int>(Option::Replay)},
     {"help", no_argument, nullptr, static_cast<int>(Option::Help)},
     {"version", no_argument, nullptr, static_cast<int>(Option::Version)},
     {nullptr, 0, nullptr, 0},
 };
+
+// Says one line of the game's and gives the status of a command line it
+// does not take.
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s\n", kit::GamesLine(why).c_str());
+  return kit::kUsageStatus;
+}
+
+// Has the run recorded into a file made for it: never one that exists.
+std::optional<int> RecordInto(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return Refuse(errno == EEXIST
+                      ? "cannot record into " + path +
+                            ": it exists already; a recording never overwrites a file"
+                      : "cannot record into " + path + " (" + std::strerror(errno) + ")");
+  }
+  std::FILE* file = fdopen(fd, "w");
+  if (file == nullptr) {
+    close(fd);
+    return Refuse("cannot record into " + path + " (" + std::strerror(errno) + ")");
+  }
+  kit::RecordInto(file);
+  return std::nullopt;
+}
+
+// Has the replay in the file played: nothing of it where it is not one.
+std::optional<int> PlayReplayIn(const std::string& path) {
+  std::string error;
+  std::optional<kit::Replay> replay = kit::ReadReplayFile(path, &error);
+  if (!replay) {
+    return Refuse(error);
+  }
+  kit::PlayReplay(std::move(replay));
+  return std::nullopt;
+}
 
 // Reads the command line, setting up the kit for what it asks. The exit
 // status when the program is to end now (after --help, --version or a
 // command line it does not take), else nothing.
 std::optional<int> ReadOptions(int argc, char** argv) {
   opterr = 0;  // the one line of usage below is all a mistake prints
+  std::optional<std::string> recordPath;
+  std::optional<std::string> replayPath;
   for (;;) {
     const int found = getopt_long(argc, argv, "", kOptions, nullptr);
     if (found == -1) {
@@ -82,6 +127,12 @@ std::optional<int> ReadOptions(int argc, char** argv) {
           return kit::kUsageStatus;
         }
         break;
+      case static_cast<int>(Option::Record):
+        recordPath = optarg;
+        break;
+      case static_cast<int>(Option::Replay):
+        replayPath = optarg;
+        break;
       case static_cast<int>(Option::Help):
         std::fputs(Help().c_str(), stdout);
         return 0;
@@ -93,11 +144,16 @@ std::optional<int> ReadOptions(int argc, char** argv) {
         return kit::kUsageStatus;
     }
   }
-  if (optind < argc) {  // the game takes no other arguments
+  // The game takes no other arguments, and a run is recorded or replayed.
+  if (optind < argc || (recordPath && replayPath)) {
     std::fprintf(stderr, "%s\n", Usage().c_str());
     return kit::kUsageStatus;
   }
-  return std::nullopt;
+  // The replay is read first: a bad one makes no file.
+  if (replayPath) {
+    return PlayReplayIn(*replayPath);
+  }
+  return recordPath ? RecordInto(*recordPath) : std::nullopt;
 }
 
 // Started with a standard stream closed, the next file opened would take its
