@@ -109,7 +109,7 @@ TEST_F(ReplayWindow, ARunKilledMidGameLeavesAReplayThatPlaysFrameForFrameInTheWi
       Launch{{MINIGAME_SNAPSHOT, file, expectedDir, "last@" + std::to_string(replay->lastFrame)},
              {{"SDL_VIDEODRIVER", "offscreen"}}});
   ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
-  const std::vector<Rgb> last = ReadBmp(expectedDir + "/last.bmp");
+  const std::vector<Rgb> last = ReadSnapshotBmp(expectedDir + "/last.bmp");
   std::filesystem::remove_all(expectedDir);
   ASSERT_FALSE(last.empty());
 
@@ -122,13 +122,13 @@ TEST_F(ReplayWindow, ARunKilledMidGameLeavesAReplayThatPlaysFrameForFrameInTheWi
   }
   const auto stood = [&](const std::vector<Rgb>& pixels) { return pixels == last; };
   const auto playing = std::chrono::milliseconds(replay->lastFrame * 1000 / 60);
-  EXPECT_EQ(FirstDifference(x_.CaptureWhen(window, stood, playing + kFramesLimit), last), "");
+  EXPECT_EQ(PictureDifference(x_.CaptureWhen(window, stood, playing + kFramesLimit), last), "");
   ASSERT_TRUE(game_->WaitUntilAsleep(kEndLimit));
   const std::size_t shown = x_.Presents(window).size();
   const ThreadWatch watch = game_->WatchMainThread(2s);
   EXPECT_TRUE(watch.SleptBetweenWakeUps(6)) << watch.Summary();
   EXPECT_EQ(x_.Presents(window).size(), shown) << "the picture did not stand still";
-  EXPECT_EQ(FirstDifference(x_.Capture(window), last), "");
+  EXPECT_EQ(PictureDifference(x_.Capture(window), last), "");
   x_.RequestClose(window);
   EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
   EXPECT_EQ(game_->Stderr(), "");

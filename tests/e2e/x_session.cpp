@@ -670,7 +670,7 @@ int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rg
   return count;
 }
 
-std::vector<Rgb> ReadBmp(const std::string& path) {
+std::vector<Rgb> ReadSnapshotBmp(const std::string& path) {
   constexpr int kWidthPx = 640;
   constexpr int kHeightPx = 480;
   std::ifstream file(path, std::ios::binary);
@@ -690,7 +690,7 @@ std::vector<Rgb> ReadBmp(const std::string& path) {
   return pixels;
 }
 
-std::string FirstDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected) {
+std::string PictureDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected) {
   constexpr std::size_t kWidthPx = 640;
   if (shown.size() != expected.size()) {
     return "sizes differ";

@@ -241,10 +241,10 @@ int CountNear(const std::vector<Rgb>& pixels, int x0, int y0, int x1, int y1, Rg
 
 // A 32-bit BMP as the snapshot tools write it (rows bottom up, blue first),
 // as 640 x 480 colours row by row from the top; empty where it is not one.
-std::vector<Rgb> ReadBmp(const std::string& path);
+std::vector<Rgb> ReadSnapshotBmp(const std::string& path);
 
 // Where two pictures differ: how many pixels, and the first of them;
 // empty where they are the same.
-std::string FirstDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected);
+std::string PictureDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected);
 
 }  // namespace e2e
