@@ -48,13 +48,16 @@ const kTypes = {
 // Serves the files of dir on 127.0.0.1 on a free port, gzip-compressed for a
 // browser that asks for it, as a static host does. setReachable(false)
 // makes it drop every request unanswered, as a network that is gone;
-// requests counts every request that reached it, answered or not. Every
-// answer carries the headers given, if any.
+// requests counts every request that reached it, answered or not, and paths
+// lists their addresses as the server got them. Every answer carries the
+// headers given, if any.
 export async function startServer(dir, {headers: extraHeaders = {}} = {}) {
   let reachable = true;
   let requests = 0;
+  const paths = [];
   const server = http.createServer((request, response) => {
     ++requests;
+    paths.push(request.url);
     if (!reachable) {
       request.socket.destroy();
       return;
@@ -85,6 +88,9 @@ export async function startServer(dir, {headers: extraHeaders = {}} = {}) {
     },
     get requests() {
       return requests;
+    },
+    get paths() {
+      return [...paths];
     },
     // Also the connections the browser opened ahead for requests it never
     // made, which close() alone waits for until they time out.

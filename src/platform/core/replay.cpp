@@ -245,9 +245,9 @@ std::string ReplayHeader(unsigned seed, std::string_view language) {
 std::string ChangeLine(int frame, std::span<const int> keys) {
   std::string line = std::to_string(frame);
   for (const int key : keys) {
-    line += " " + NameOf(key);
+    line.append(" ").append(NameOf(key));
   }
-  return line + "\n";
+  return line.append("\n");
 }
 
 std::string EndLine(int frame) {

@@ -47,6 +47,9 @@ window.minigameAnnouncer = (function () {
   }
 
   return {
+    // The screen the texts are of ("menu", "tutorial", "game", "gameOver"),
+    // or null for none of them.
+    screenOf: screenOf,
     frameTexts: (texts) => {
       const screen = screenOf(texts);
       const words = kWords[document.documentElement.lang] || kWords.en;

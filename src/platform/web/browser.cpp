@@ -144,4 +144,27 @@ void OfferSpeeds(std::span<const std::string_view> percents, int shown) {
   kit_browser_offer_speeds(joined.data(), Length(joined), shown);
 }
 
+LinkedReplay ReadLinkedReplay(std::size_t most, std::string& text) {
+  int length = 0;
+  const int linked = kit_browser_read_linked_replay(static_cast<int>(most), &length);
+  text.assign(static_cast<std::size_t>(length), '\0');
+  kit_browser_take_linked_replay(text.data(), length);
+  switch (linked) {
+    case 1:
+      return LinkedReplay::kTaken;
+    case 2:
+      return LinkedReplay::kRefused;
+    default:
+      return LinkedReplay::kNone;
+  }
+}
+
+void ShowReplay(ReplayShown shown, std::string_view why) {
+  kit_browser_show_replay(shown == ReplayShown::kPlaying ? 1 : 0, why.data(), Length(why));
+}
+
+void OfferSharing() {
+  kit_browser_offer_sharing();
+}
+
 }  // namespace kit::browser

@@ -2,15 +2,17 @@
 // touch buttons and the pads, focus and visibility, the page's clock and its
 // waits (for an animation frame, on a timer, for the browser's other work),
 // the one-instance lock, the page's message and paused notice, the language
-// and the speed asked for and kept, and the hooks of the tools that drive and read the
-// game. All of it runs on the page's one thread; the calls marked
-// "suspends" hand the thread back to the browser (through Asyncify) and
-// return when their condition holds, with the program's stack as it was.
+// and the speed asked for and kept, the replay a link holds and the share
+// button, and the hooks of the tools that drive and read the game. All of
+// it runs on the page's one thread; the calls marked "suspends" hand the
+// thread back to the browser (through Asyncify) and return when their
+// condition holds, with the program's stack as it was.
 //
 // The functions of namespace kit::browser are the host's; each calls one of
 // the page's script (browser_library.js), declared at the end of this file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -154,6 +156,24 @@ void OfferLanguages(std::span<const std::string_view> codes, int shown);
 // calls kit_web_choose_speed with the index of the one it chose.
 void OfferSpeeds(std::span<const std::string_view> percents, int shown);
 
+// What the page's address holds after its # (Module.readLinkedReplay): no
+// replay, a replay's text, or something that is none.
+enum class LinkedReplay { kNone, kTaken, kRefused };
+
+// Reads the replay the address holds: its text into text, at most most
+// bytes of it, or why the address holds none the page can read (it is not
+// base64url, not compressed, or longer). Suspends.
+LinkedReplay ReadLinkedReplay(std::size_t most, std::string& text);
+
+// Tells the page (Module.showReplay) that a replay from the address plays,
+// or that the address's was refused, and why.
+enum class ReplayShown { kPlaying, kRefused };
+void ShowReplay(ReplayShown shown, std::string_view why);
+
+// Offers the page's share buttons (Module.offerSharing) the run so far as
+// a replay's text, which they ask for through kit_web_replay_so_far.
+void OfferSharing();
+
 }  // namespace kit::browser
 
 // The page's script, as browser.cpp calls it: strings as their bytes and
@@ -192,4 +212,10 @@ void kit_browser_keep(const char* key, int keyLength, const char* value, int len
 void kit_browser_offer_languages(const char* codes, int length, int shown);
 // percents: the speeds, each followed by one space.
 void kit_browser_offer_speeds(const char* percents, int length, int shown);
+// Gives the LinkedReplay, the bytes of the text or the reason in *length.
+int kit_browser_read_linked_replay(int most, int* length);  // suspends
+// Writes the text or the reason just read, length bytes, into text.
+void kit_browser_take_linked_replay(char* text, int length);
+void kit_browser_show_replay(int playing, const char* why, int length);
+void kit_browser_offer_sharing();
 }

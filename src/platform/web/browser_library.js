@@ -10,7 +10,9 @@
 // Module.onFrame, called as each frame is shown with the number of
 // rectangles of it put on the canvas (none when nothing changed), and
 // Module.offerLanguages, called at the start with the game's languages (see
-// browser.h's OfferLanguages).
+// browser.h's OfferLanguages). Module.readLinkedReplay, Module.showReplay and
+// Module.offerSharing are the page's replays (browser.h's ReadLinkedReplay,
+// ShowReplay and OfferSharing).
 //
 // The functions that suspend the game return through Asyncify.handleAsync,
 // and the web build names them to Asyncify as imports that may
@@ -491,6 +493,57 @@ mergeInto(LibraryManager.library, {
       Module.offerSpeeds(list, shown, (index) => {
         Module._kit_web_choose_speed(index);
       });
+    }
+  },
+
+  // What the address held, from its reading until the kit takes it.
+  $kitLinkedReplay: {bytes: null},
+
+  // Module.readLinkedReplay(most) gives a promise of null for no replay,
+  // {text} (a Uint8Array) for one, or {refused} and why for none.
+  kit_browser_read_linked_replay__deps: ["$kitLinkedReplay"],
+  kit_browser_read_linked_replay: function (most, length) {
+    return Asyncify.handleAsync(async () => {
+      let read = null;
+      if (Module.readLinkedReplay) {
+        try {
+          read = await Module.readLinkedReplay(most);
+        } catch (error) {
+          read = {refused: String(error && error.message)};
+        }
+      }
+      let linked = 0;
+      kitLinkedReplay.bytes = new Uint8Array(0);
+      if (read && read.text && read.text.length > most) {
+        linked = 2;
+        kitLinkedReplay.bytes = new TextEncoder().encode(`longer than ${most} bytes`);
+      } else if (read && read.text) {
+        linked = 1;
+        kitLinkedReplay.bytes = read.text;
+      } else if (read && read.refused !== undefined) {
+        linked = 2;
+        kitLinkedReplay.bytes = new TextEncoder().encode(read.refused);
+      }
+      HEAP32[length >> 2] = kitLinkedReplay.bytes.length;
+      return linked;
+    });
+  },
+
+  kit_browser_take_linked_replay__deps: ["$kitLinkedReplay"],
+  kit_browser_take_linked_replay: function (text, length) {
+    HEAPU8.set(kitLinkedReplay.bytes.subarray(0, length), text);
+    kitLinkedReplay.bytes = null;
+  },
+
+  kit_browser_show_replay: function (playing, why, length) {
+    if (Module.showReplay) {
+      Module.showReplay(playing !== 0, UTF8ToString(why, length));
+    }
+  },
+
+  kit_browser_offer_sharing: function () {
+    if (Module.offerSharing) {
+      Module.offerSharing(() => UTF8ToString(Module._kit_web_replay_so_far()));
     }
   },
 });

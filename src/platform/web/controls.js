@@ -1,8 +1,9 @@
 // The page's controls around the game: the full-screen buttons, the
 // language buttons, the speed controls, the paused notice over the frozen picture, and on a
 // touch device no long-press menu. Their texts, the page's language and the
-// canvas's name follow the language the game plays in. What the game needs
-// of them is in window.minigameControls, for page.js.
+// canvas's name follow the language the game plays in, and so do the texts
+// of the page's replays (replay.js), which it tells of each change. What the
+// game needs of them is in window.minigameControls, for page.js.
 "use strict";
 window.minigameControls = (function () {
   const paused = document.getElementById("paused");
@@ -25,6 +26,12 @@ window.minigameControls = (function () {
         "Catch the falling symbols with your star. On the menu ↑ and ↓ choose and Enter " +
         "opens; in the game ← and → move the star; Esc goes back to the menu.",
       buttons: {ArrowUp: "Up", ArrowLeft: "Left", ArrowRight: "Right", ArrowDown: "Down"},
+      share: "Share this game",
+      copied: "Link copied: paste it anywhere to share this game.",
+      link: "The link to this game:",
+      replaying: "A shared game plays: its keys are the link's.",
+      playYourself: "Play yourself",
+      refused: (why) => `This link holds no game to play (${why}); you play instead.`,
     },
     ja: {
       keys: "↑ ↓ 選ぶ · Enter 決める · ← → 星を動かす · Esc メニューへ戻る",
@@ -37,9 +44,16 @@ window.minigameControls = (function () {
         "落ちてくる記号を星で受け止めるゲームです。メニューでは ↑ ↓ で選び Enter で決定、" +
         "ゲームでは ← → で星を動かし、Esc でメニューに戻ります。",
       buttons: {ArrowUp: "上", ArrowLeft: "左", ArrowRight: "右", ArrowDown: "下"},
+      share: "このゲームを共有",
+      copied: "リンクをコピーしました。貼り付けて、このゲームを共有できます。",
+      link: "このゲームのリンク：",
+      replaying: "共有されたゲームを再生しています。キーはリンクのものです。",
+      playYourself: "自分で遊ぶ",
+      refused: (why) => `このリンクのゲームは再生できません（${why}）。代わりに自分で遊べます。`,
     },
   };
   let texts = kTexts.en;
+  const languageListeners = [];
 
   function showLanguage(code) {
     texts = kTexts[code] || kTexts.en;
@@ -56,6 +70,9 @@ window.minigameControls = (function () {
       label.textContent = texts.speed;
     }
     labelFullScreen();
+    for (const listener of languageListeners) {
+      listener();
+    }
   }
 
   function labelFullScreen() {
@@ -142,6 +159,12 @@ window.minigameControls = (function () {
           }
         });
       }
+    },
+    // The page's texts in the language shown, and a listener called at
+    // each change of it.
+    texts: () => texts,
+    onLanguage: (listener) => {
+      languageListeners.push(listener);
     },
     // Each holds the key its data-code names (KeyboardEvent.code).
     touchButtons: Array.from(document.querySelectorAll("[data-code]")),

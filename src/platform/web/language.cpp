@@ -22,6 +22,17 @@ namespace {
 
 constexpr std::string_view kStorageKey = MINIGAME_APP_ID ".language";
 
+// The code's place among the codes; the game's own, the first, for a
+// language the program has not.
+int IndexOf(const std::vector<std::string_view>& codes, std::string_view code) {
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == code) {
+      return static_cast<int>(i);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 namespace kit::browser {
@@ -36,14 +47,13 @@ void TakePagesLanguage() {
   }
   const std::string_view wanted = FirstLanguageAmong(each);
   const std::vector<std::string_view> codes = LanguageCodes();
-  int shown = 0;  // the game's own, codes' first, for a language it has not
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] == wanted) {
-      shown = static_cast<int>(i);
-    }
-  }
-  SetLanguage(codes[shown]);
-  OfferLanguages(codes, shown);
+  SetLanguage(codes[IndexOf(codes, wanted)]);
+  ShowPagesLanguage(wanted);
+}
+
+void ShowPagesLanguage(std::string_view code) {
+  const std::vector<std::string_view> codes = LanguageCodes();
+  OfferLanguages(codes, IndexOf(codes, code));
 }
 
 }  // namespace kit::browser

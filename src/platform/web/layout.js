@@ -19,6 +19,9 @@
   const root = document.documentElement;
   const canvas = document.getElementById("screen");
   const keys = document.getElementById("keys");
+  // The replay's line above the canvas and the shared link below: each
+  // takes its height where it shows.
+  const lines = ["replay-line", "shared"].map((id) => document.getElementById(id));
   const touch = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
   root.classList.toggle("touch", touch);
   document.getElementById("pad").hidden = !touch;
@@ -39,6 +42,9 @@
     root.classList.toggle("portrait", !landscape);
     let freeWidth = innerWidth;
     let freeHeight = innerHeight;
+    for (const line of lines) {
+      freeHeight -= line.hidden ? 0 : line.offsetHeight + 2 * kGapPx;
+    }
     if (touch) {
       const button = buttonPx(landscape);
       root.style.setProperty("--button", button + "px");
@@ -68,4 +74,8 @@
 
   fit();
   window.addEventListener("resize", fit);
+  const watch = new ResizeObserver(fit);
+  for (const line of lines) {
+    watch.observe(line);
+  }
 })();

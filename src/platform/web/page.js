@@ -5,11 +5,13 @@
   const canvas = document.getElementById("screen");
   const message = document.getElementById("message");
   const controls = window.minigameControls;
+  const announcer = window.minigameAnnouncer;
+  const replays = window.minigameReplays;
 
   // One line in place of the game, for every way it cannot run.
   function showMessage(line) {
     canvas.hidden = true;
-    for (const id of ["keys", "pad", "actions", "paused"]) {
+    for (const id of ["keys", "pad", "actions", "paused", "replay-line", "shared"]) {
       document.getElementById(id).hidden = true;
     }
     message.textContent = line;
@@ -30,7 +32,13 @@
     showPaused: controls.showPaused,
     offerLanguages: controls.offerLanguages,
     offerSpeeds: controls.offerSpeeds,
-    frameTexts: window.minigameAnnouncer.frameTexts,
+    frameTexts: function (texts) {
+      announcer.frameTexts(texts);
+      replays.frameTexts(texts);
+    },
+    readLinkedReplay: replays.readLinkedReplay,
+    showReplay: replays.showReplay,
+    offerSharing: replays.offerSharing,
     showMessage: showMessage,
     onStarted: offerToKeep,
     onAbort: function (what) {
