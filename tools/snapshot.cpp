@@ -6,11 +6,12 @@
 //
 // writes OUT_DIR/NAME.bmp with the window as it is shown at the end of
 // FRAME (frame 0 is the first), in the language given (Japanese unless
-// given). The random numbers come from the seed (1 unless given), so the
-// same script gives the same pictures.
+// given), and OUT_DIR/NAME.texts with the texts the frame drew, one a line. The random numbers come
+// from the seed (1 unless given), so the same script gives the same pictures.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
               if (!kit::SaveBackBuffer(path)) {
                 std::fprintf(stderr, "minigame-snapshot: cannot write %s\n", path.c_str());
                 saved = false;
+              }
+              std::ofstream texts(outDir + "/" + picture->second + ".texts");
+              for (const std::string& text : kit::TextsSoFar()) {
+                texts << text << '\n';
               }
             }
           },

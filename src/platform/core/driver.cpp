@@ -52,6 +52,16 @@ void RecordInto(std::FILE* file) {
   config.recordInto = file;
 }
 
+std::vector<std::string> TextsSoFar() {
+  std::vector<std::string> texts;
+  if (const Session* session = Current()) {
+    for (const DrawnText& text : session->texts.Texts()) {
+      texts.push_back(text.shown);
+    }
+  }
+  return texts;
+}
+
 std::string ReplaySoFar() {
   const Session* session = Current();
   return session != nullptr && session->recording ? session->recording->Text()

@@ -129,6 +129,10 @@ bool SaveBackBuffer(const std::string& path);
 // that reads it. Null pixels before DxLib_Init.
 Picture BackBufferSoFar();
 
+// The texts drawn so far in this frame, as they were drawn (translated and
+// formatted), in order: for a tool that says what a frame showed.
+std::vector<std::string> TextsSoFar();
+
 // The same, for a test that draws in it itself what the kit has no call
 // for: that frame is then shown whole.
 Picture BackBufferToDrawIn();

@@ -1,11 +1,8 @@
-// Random numbers: GetRand, from the session's generator, which DxLib_Init
-// seeds from the millisecond clock (or a tool's fixed seed).
+// Random numbers from a generator: what GetRand draws (session.cpp), and
+// what a test that plays a replay on another kit draws the same way.
 #include "platform/core/random.h"
 
 #include <cstdint>
-
-#include "platform/core/state.h"
-#include "platform/game_kit.h"
 
 namespace kit {
 
@@ -25,11 +22,3 @@ int UniformInt(std::mt19937& generator, int max) {
 }
 
 }  // namespace kit
-
-int GetRand(int max) {
-  kit::Session* session = kit::Current();
-  if (session == nullptr || max <= 0) {
-    return 0;
-  }
-  return kit::UniformInt(session->random, max);
-}

@@ -10,6 +10,7 @@
 
 #include "platform/core/for_hosts.h"
 #include "platform/core/host.h"
+#include "platform/core/random.h"
 #include "platform/core/state.h"
 #include "platform/game_kit.h"
 
@@ -95,6 +96,16 @@ int ExitStatus() {
 int ChangeWindowMode(int windowed) {
   kit::TheState().config.windowed = windowed != FALSE;
   return 0;
+}
+
+// From the session's generator, which DxLib_Init seeds from the
+// millisecond clock, a tool's fixed seed or the replay's.
+int GetRand(int max) {
+  kit::Session* session = kit::Current();
+  if (session == nullptr || max <= 0) {
+    return 0;
+  }
+  return kit::UniformInt(session->random, max);
 }
 
 int DxLib_Init() {
