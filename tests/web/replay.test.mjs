@@ -13,9 +13,13 @@ import zlib from "node:zlib";
 
 import {
   asleep,
+  base64url,
   cursorEntry,
   desktopFrames,
+  linkData,
   menuShown,
+  openTraced,
+  pictureHash,
   serveAndBrowse,
   starLeft,
   waitForProbe,
@@ -41,67 +45,6 @@ const kReplay =
     )
     .join("\n") + "\nend 700\n";
 const kMoments = { gameStart: 150, falling: 400, aCatch: 620, end: 700 };
-
-function base64url(bytes) {
-  return Buffer.from(bytes).toString("base64url");
-}
-function linkData(text) {
-  return base64url(zlib.deflateRawSync(Buffer.from(text)));
-}
-
-// The same hash of a picture's pixels (red, green, blue, alpha, row after
-// row) as tracePictures takes in the page.
-function pictureHash(pixels) {
-  const words = new Uint32Array(
-    pixels.buffer,
-    pixels.byteOffset,
-    pixels.length / 4,
-  );
-  let hash = 2166136261;
-  for (const word of words) {
-    hash = Math.imul(hash ^ word, 16777619);
-  }
-  return (hash >>> 0).toString(16);
-}
-
-// Run in the page ahead of its scripts: window.pictures lists every picture
-// the canvas showed, by its hash, each one again only after another.
-function tracePictures() {
-  window.pictures = [];
-  window.notes = [];
-  const info = console.info.bind(console);
-  console.info = (...args) => {
-    window.notes.push(args.join(" "));
-    info(...args);
-  };
-  window.Module = Object.assign(window.Module || {}, {
-    onFrame: (rectangles) => {
-      if (rectangles === 0 && window.pictures.length > 0) {
-        return;
-      }
-      const canvas = document.getElementById("screen");
-      const data = canvas
-        .getContext("2d")
-        .getImageData(0, 0, canvas.width, canvas.height).data;
-      const words = new Uint32Array(data.buffer);
-      let hash = 2166136261;
-      for (let i = 0; i < words.length; ++i) {
-        hash = Math.imul(hash ^ words[i], 16777619);
-      }
-      hash = (hash >>> 0).toString(16);
-      if (window.pictures.at(-1) !== hash) {
-        window.pictures.push(hash);
-      }
-    },
-  });
-}
-
-async function openTraced(browser, url) {
-  const page = await browser.newPage();
-  await page.evaluateOnNewDocument(tracePictures);
-  await page.goto(url);
-  return page;
-}
 
 // What the page says above the canvas, and whether it offers to play.
 function replayLine(page) {
