@@ -1,6 +1,7 @@
 // The Windows build, minigame.exe, in a real window under Wine: what a
 // player sees and does, the frames byte for byte the Linux build's, the
-// pacing, the one instance, and the DLLs it needs.
+// pacing, the one instance, recording and replaying a run, and the DLLs it
+// needs.
 //
 // One Xvfb server and one Wine prefix serve every test (see
 // wine_session.h); the tests run one after the other in it.
@@ -24,6 +25,8 @@
 #include <thread>
 
 #include "e2e/regions.h"
+#include "platform/core/replay.h"
+#include "platform/game_kit.h"
 #include "wine_session.h"
 
 namespace {
@@ -52,6 +55,9 @@ constexpr long kMostSleepsPerWakeUp = 8;
 long MostSleepsOver(std::chrono::milliseconds span) {
   return (span / kWakeUpInterval + 1) * kMostSleepsPerWakeUp;
 }
+
+constexpr char kUsageLine[] =
+    "usage: minigame [--language=ja|en] [--speed=PERCENT] [--record=FILE] [--replay=FILE]";
 
 const Region kTutorialHeading{"the heading ＊遊び方＊", 0, 40, 90, 58, kMagenta};
 // The star stands on the bottom row, in column 10 at the start.
@@ -119,6 +125,26 @@ std::string FirstDifference(const std::vector<Rgb>& shown, const std::vector<Rgb
   return text.str();
 }
 
+// A file's bytes; empty where there is none.
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+// The picture the Linux build shows at the end of the frame, played from
+// the key script (a whole replay's seed and language are its own), as the
+// snapshot tool draws it; empty where the tool failed.
+std::vector<Rgb> LinuxPicture(const std::string& keys, int frame) {
+  const std::string folder = MakePrivateDirectory();
+  Process snapshot(Launch{{MINIGAME_SNAPSHOT, keys, folder, "picture@" + std::to_string(frame)},
+                          {{"SDL_VIDEODRIVER", "offscreen"}}});
+  const bool drawn = snapshot.WaitFor(60s) == std::optional<int>(0);
+  EXPECT_TRUE(drawn) << snapshot.Stderr();
+  const std::vector<Rgb> pixels = drawn ? ReadBmp(folder + "/picture.bmp") : std::vector<Rgb>{};
+  std::filesystem::remove_all(folder);
+  return pixels;
+}
+
 // One step of a test's loop, named in its failures, a failed X request
 // included.
 void Step(const std::string& context, const std::function<void()>& body) {
@@ -143,8 +169,8 @@ class WineWindow : public ::testing::Test {
 
   // Starts the game and waits for its window to show its first frames; the
   // window then has the keyboard.
-  Window Start() {
-    game_ = wine_.Start(MINIGAME_EXE);
+  Window Start(std::vector<std::string> args = {}) {
+    game_ = wine_.Start(MINIGAME_EXE, std::move(args));
     const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
     if (!window) {
       const std::optional<int> status = game_->WaitFor(0ms);
@@ -173,6 +199,49 @@ class WineWindow : public ::testing::Test {
   void Tap(const std::string& key) {
     Xdotool("keydown", key);
     Xdotool("keyup", key);
+  }
+
+  // Waits until the game stands still, asleep, showing the picture: a game
+  // playing a replay sleeps only between its frames, never a quarter of a
+  // second on end, and sleeps so once the replay has ended. False if it
+  // does not within the limit.
+  bool StandsStillShowing(Window window, const std::vector<Rgb>& picture,
+                          std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (game_->WaitUntilAsleep(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(end - Clock::now(), Clock::duration::zero())))) {
+      if (x_.Capture(window) == picture) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Starts the game with arguments it must refuse, and returns its exit
+  // status once it has ended; *said is what it wrote on standard error. A
+  // window that came and went meanwhile shows as a map of a new window on
+  // the server, and fails the test.
+  std::optional<int> Refused(std::vector<std::string> args, std::string* said) {
+    Display* watcher = XOpenDisplay(x_.name().c_str());
+    EXPECT_NE(watcher, nullptr);
+    if (watcher == nullptr) {
+      return std::nullopt;
+    }
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XSync(watcher, False);
+    game_ = wine_.Start(MINIGAME_EXE, std::move(args));
+    const std::optional<int> status = game_->WaitFor(kStartLimit);
+    *said = game_->Stderr();
+    XSync(watcher, False);
+    int maps = 0;
+    while (XPending(watcher) > 0) {
+      XEvent event;
+      XNextEvent(watcher, &event);
+      maps += event.type == MapNotify ? 1 : 0;
+    }
+    XCloseDisplay(watcher);
+    EXPECT_EQ(maps, 0) << "a window was shown";
+    return status;
   }
 
   void Xdotool(const std::string& action, const std::string& key) {
@@ -308,9 +377,7 @@ TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguag
 
   game_ = wine_.Start(MINIGAME_EXE, {"--language=xx"});
   EXPECT_EQ(game_->WaitFor(kStartLimit), std::optional<int>(2));
-  EXPECT_NE(game_->Stderr().find("usage: minigame [--language=ja|en] [--speed=PERCENT]\n"),
-            std::string::npos)
-      << game_->Stderr();
+  EXPECT_EQ(game_->Stderr(), std::string(kUsageLine) + "\n");
 }
 
 // Started with no option, as a double-click starts it, the game plays in
@@ -521,6 +588,167 @@ TEST_F(WineWindow, AnInactiveWindowDrawsNoFramesAndGoesOnWhenActiveAgain) {
   const auto resumed = x_.Capture(window);
   x_.WaitForPresents(window, 2);
   EXPECT_FALSE(resumed == x_.Capture(window)) << "the game did not go on";
+}
+
+// tests/data/replay.keys, a whole first game and the start of a second,
+// played by --replay: its seed, its language (over --language) and its keys
+// frame by frame, not the player's, to the Linux build's picture of its
+// last frame, which then stands still, the game asleep, until the window is
+// closed.
+TEST_F(WineWindow, AReplayPlaysItsOwnKeysToItsLastFrameAndThenStandsStill) {
+  std::string error;
+  const std::optional<kit::Replay> replay = kit::ReadReplayFile(REPLAY_KEYS, &error);
+  ASSERT_TRUE(replay) << error;
+  const std::vector<Rgb> expected = LinuxPicture(REPLAY_KEYS, replay->lastFrame);
+  ASSERT_FALSE(expected.empty());
+
+  const Window window =
+      Start({"--language=en", "--replay=" + wine::Session::WindowsPath(REPLAY_KEYS)});
+  ASSERT_NE(window, 0u);
+  // The replay starts a game at once: Esc would leave it for the menu, and
+  // Right move the star.
+  for (const char* key : {"Escape", "Right", "Down", "Return", "Escape"}) {
+    Tap(key);
+  }
+  // Its frames come at 60 a second, or fewer on a busy machine.
+  const auto playing = std::chrono::milliseconds(std::int64_t{replay->lastFrame} * 1000 / 60);
+  ASSERT_TRUE(StandsStillShowing(window, expected, 2 * playing + kStartLimit))
+      << FirstDifference(x_.Capture(window), expected) << "; " << game_->Stderr();
+  const std::size_t shown = x_.Presents(window).size();
+  constexpr auto kWatched = 2s;
+  const ThreadWatch watch = game_->WatchMainThread(kWatched);
+  EXPECT_TRUE(watch.SleptBetweenWakeUps(MostSleepsOver(kWatched))) << watch.Summary();
+  EXPECT_EQ(x_.Presents(window).size(), shown) << "frames were shown after the last";
+  EXPECT_EQ(FirstDifference(x_.Capture(window), expected), "");
+  x_.RequestClose(window);
+  EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+}
+
+// --record writes the run into a new file as it goes: a whole replay at
+// every moment, the keys' changes as the game saw them, in the kit's lines
+// and nothing else (no CR of a text mode); played back it ends on what the
+// player saw. A second --record into the same file is refused, the file as
+// it was.
+TEST_F(WineWindow, RecordsTheRunIntoANewFileThatPlaysBackAsPlayedAndIsNeverOverwritten) {
+  const PrivateDirectory folder;
+  const std::string path = folder.path() + "/my run.txt";
+  const std::string record = "--record=" + wine::Session::WindowsPath(path);
+  const Window window = Start({record});
+  ASSERT_NE(window, 0u);
+  // Each key is let go in the recording before the next is pressed, so
+  // that no frame sees both: the file then holds its release, a change
+  // more.
+  const auto recorded = [&](std::size_t changes) {
+    return WaitUntil(
+        [&] {
+          std::string why;
+          const std::optional<kit::Replay> sofar = kit::ReadReplay(Contents(path), &why);
+          return sofar && sofar->changes.size() == changes &&
+                 sofar->changes.rbegin()->second.empty();
+        },
+        kFramesLimit);
+  };
+  Tap(window, "Down", kCursorOnTutorial);
+  ASSERT_TRUE(recorded(2)) << Contents(path);
+  Tap(window, "Return", kTutorialHeading);
+  ASSERT_TRUE(recorded(4)) << Contents(path);
+  const std::vector<Rgb> played = Tap(window, "Escape", kCursorOnTutorial);
+  ASSERT_TRUE(recorded(6)) << Contents(path);
+  ASSERT_TRUE(Drawn(played, kTitle));
+  x_.RequestClose(window);
+  ASSERT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+
+  const std::string text = Contents(path);
+  std::string error;
+  const std::optional<kit::Replay> replay = kit::ReadReplay(text, &error);
+  ASSERT_TRUE(replay) << error << " in\n" << text;
+  EXPECT_EQ(replay->language, "ja");
+  std::vector<std::vector<int>> changes;
+  std::string lines = kit::ReplayHeader(replay->seed, replay->language);
+  for (const auto& [frame, keys] : replay->changes) {
+    changes.push_back(keys);
+    lines += kit::ChangeLine(frame, keys);
+  }
+  lines += kit::EndLine(replay->lastFrame);
+  const std::vector<std::vector<int>> pressed{{kScanDown},   {}, {kScanReturn}, {},
+                                              {kScanEscape}, {}};
+  EXPECT_EQ(changes, pressed) << text;
+  EXPECT_EQ(text, lines);
+
+  const Window replayed = Start({"--replay=" + wine::Session::WindowsPath(path)});
+  ASSERT_NE(replayed, 0u);
+  EXPECT_TRUE(StandsStillShowing(replayed, played, kStartLimit))
+      << FirstDifference(x_.Capture(replayed), played);
+  x_.RequestClose(replayed);
+  EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+
+  std::string said;
+  EXPECT_EQ(Refused({record}, &said), std::optional<int>(2));
+  EXPECT_EQ(said, "minigame: cannot record into " + wine::Session::WindowsPath(path) +
+                      ": it exists already; a recording never overwrites a file\n");
+  EXPECT_EQ(Contents(path), text);
+}
+
+// A replay that cannot be played, a recording that cannot be made, or both
+// asked for: one line on standard error and status 2, before any window,
+// and no file made.
+TEST_F(WineWindow, RefusesABadReplayOrRecordingWithOneLineAndStatusTwoBeforeAnyWindow) {
+  const PrivateDirectory folder;
+  const std::string dir = wine::Session::WindowsPath(folder.path());
+  const std::string header = "minigame replay 1\nseed 1\nlanguage ja\n";
+  // The files the replays are in, a name with a space among them, which the
+  // command line quotes.
+  const std::map<std::string, std::string> files{
+      {"no header.txt", "0 Enter\n"},
+      {"backwards.txt", header + "# Enter, then back\n10 Enter\n5\n"},
+      {"xx.txt", "minigame replay 1\nseed 1\nlanguage xx\n"},
+      {"large.txt", header + "#" + std::string(kit::kMostReplayBytes, 'x') + "\n"},
+  };
+  std::set<std::string> names;
+  for (const auto& [name, contents] : files) {
+    std::ofstream(folder.path() + "/" + name, std::ios::binary) << contents;
+    names.insert(name);
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {"no such file",
+       {"--replay=" + dir + "/none.txt"},
+       "minigame: cannot read " + dir + "/none.txt"},
+      {"no header",
+       {"--replay=" + dir + "/no header.txt"},
+       "minigame: " + dir + "/no header.txt: line 1: a replay begins \"minigame replay 1\""},
+      {"frames going backwards",
+       {"--replay=" + dir + "/backwards.txt"},
+       "minigame: " + dir + "/backwards.txt: line 6: frames go backwards"},
+      {"a language the game has not",
+       {"--replay=" + dir + "/xx.txt"},
+       "minigame: " + dir + "/xx.txt: line 3: this game has no language xx"},
+      {"over a MiB",
+       {"--replay=" + dir + "/large.txt"},
+       "minigame: " + dir + "/large.txt: larger than 1024 KiB"},
+      {"a recording in no folder",
+       {"--record=" + dir + "/none/run.txt"},
+       "minigame: cannot record into " + dir + "/none/run.txt (No such file or directory)"},
+      {"both a recording and a replay",
+       {"--record=" + dir + "/run.txt", "--replay=" + wine::Session::WindowsPath(REPLAY_KEYS)},
+       kUsageLine},
+  };
+  for (const Case& c : cases) {
+    Step(c.what, [&] {
+      std::string said;
+      EXPECT_EQ(Refused(c.args, &said), std::optional<int>(2));
+      EXPECT_EQ(said, c.line + "\n");
+      std::set<std::string> there;
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        there.insert(entry.path().filename());
+      }
+      EXPECT_EQ(there, names) << "a file was made";
+    });
+  }
 }
 
 // The pacing, from the frames as the X server saw them come over several

@@ -10,10 +10,25 @@
 // returns 0 whatever happened; and before it, the options the program
 // takes, as on the Linux desktop: --language=LANG chooses the language of
 // the game's texts (without it the user's display language does, where the
-// program has it), and --speed=PERCENT a slower pace. Any other argument is
-// passed over, as it always was.
+// program has it), --speed=PERCENT a slower pace, --record=FILE records the
+// run into FILE, a new file, as a replay, and --replay=FILE plays the replay
+// in FILE instead of the player's keys. Any other argument is passed over,
+// as it always was.
+//
+// The command line is read in the ANSI code page (GetCommandLineA), so a
+// file is named as the C runtime's narrow calls name it, which is how the
+// kit reads a replay: a path must be one that code page spells.
 #include <windows.h>
+// clang-format off
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+// clang-format on
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +55,8 @@ LPSTR ArgumentsOf(LPSTR line) {
 
 constexpr std::string_view kLanguageOption = "--language=";
 constexpr std::string_view kSpeedOption = "--speed=";
+constexpr std::string_view kRecordOption = "--record=";
+constexpr std::string_view kReplayOption = "--replay=";
 
 // The arguments as Windows splits a command line: at spaces and tabs
 // outside double quotes, the quotes dropped.
@@ -69,17 +86,69 @@ std::vector<std::string> Split(LPSTR line) {
   return arguments;
 }
 
-// One line for an option's value the program does not take: on standard
-// error where the game was started with one (from a console, by a
-// script), else in a message box, as a shortcut starts it.
-void SayUsage() {
-  constexpr kit::CommandOption kTaken[] = {kit::CommandOption::kLanguage,
-                                           kit::CommandOption::kSpeed};
-  const std::string line = kit::UsageLine(kTaken);
-  if (!kit::win32::WriteToStandardError(line)) {
-    const std::wstring wide(line.begin(), line.end());  // all ASCII
-    MessageBoxW(nullptr, wide.c_str(), kit::win32::kWindowTitle, MB_OK | MB_ICONERROR);
+// One line on standard error where the game was started with one (from a
+// console, by a script), else in a message box, as a shortcut starts it.
+// Its text is ASCII but for what it quotes of the command line (a path) or
+// of a file, shown in the ANSI code page as the command line is read.
+void Say(const std::string& line) {
+  if (kit::win32::WriteToStandardError(line)) {
+    return;
   }
+  const int bytes = static_cast<int>(line.size());
+  std::wstring wide(static_cast<std::size_t>(bytes), L'\0');  // never more characters than bytes
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, line.data(), bytes, wide.data(), bytes)));
+  MessageBoxW(nullptr, wide.c_str(), kit::win32::kWindowTitle, MB_OK | MB_ICONERROR);
+}
+
+// Says the line of usage, for an option's value the program does not take,
+// and gives the status of such a command line.
+int SayUsage() {
+  constexpr kit::CommandOption kTaken[] = {kit::CommandOption::kLanguage,
+                                           kit::CommandOption::kSpeed, kit::CommandOption::kRecord,
+                                           kit::CommandOption::kReplay};
+  Say(kit::UsageLine(kTaken));
+  return kit::kUsageStatus;
+}
+
+// Says one line of the game's and gives the same status.
+int Refuse(const std::string& why) {
+  Say(kit::GamesLine(why));
+  return kit::kUsageStatus;
+}
+
+// Has the run recorded into a file made for it: never one that exists
+// (_O_EXCL, which the C runtime opens with CREATE_NEW). In binary: the
+// recording rewrites its end line in place, where the bytes it wrote say it
+// is, and text mode's CR before every LF would move it.
+std::optional<int> RecordInto(const std::string& path) {
+  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                       _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    return Refuse(errno == EEXIST
+                      ? "cannot record into " + path +
+                            ": it exists already; a recording never overwrites a file"
+                      : "cannot record into " + path + " (" + std::strerror(errno) + ")");
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int cause = errno;
+    _close(fd);
+    return Refuse("cannot record into " + path + " (" + std::strerror(cause) + ")");
+  }
+  kit::RecordInto(file);
+  return std::nullopt;
+}
+
+// Has the replay in the file played: nothing of it where it is not one.
+std::optional<int> PlayReplayIn(const std::string& path) {
+  std::string error;
+  std::optional<kit::Replay> replay = kit::ReadReplayFile(path, &error);
+  if (!replay) {
+    return Refuse(error);
+  }
+  kit::PlayReplay(std::move(replay));
+  return std::nullopt;
 }
 
 // The first of the user's display languages, most wanted first, that the
@@ -120,6 +189,8 @@ int main() {
     kit::SetLanguage(code);
   }
   LPSTR arguments = ArgumentsOf(GetCommandLineA());
+  std::optional<std::string> recordPath;
+  std::optional<std::string> replayPath;
   for (const std::string& argument : Split(arguments)) {
     const std::string_view given = argument;
     const bool refused =
@@ -127,9 +198,26 @@ int main() {
          !kit::SetLanguage(given.substr(kLanguageOption.size()))) ||
         (given.starts_with(kSpeedOption) && !kit::SetSpeed(given.substr(kSpeedOption.size())));
     if (refused) {
-      SayUsage();
-      return kit::kUsageStatus;
+      return SayUsage();
     }
+    if (given.starts_with(kRecordOption)) {
+      recordPath = given.substr(kRecordOption.size());
+    } else if (given.starts_with(kReplayOption)) {
+      replayPath = given.substr(kReplayOption.size());
+    }
+  }
+  // A run is recorded or replayed, not both.
+  if (recordPath && replayPath) {
+    return SayUsage();
+  }
+  std::optional<int> status;
+  if (replayPath) {
+    status = PlayReplayIn(*replayPath);
+  } else if (recordPath) {
+    status = RecordInto(*recordPath);
+  }
+  if (status) {
+    return *status;
   }
   WinMain(GetModuleHandleW(nullptr), nullptr, arguments, showCommand);
   return kit::ExitStatus();
