@@ -129,6 +129,12 @@ TEST_F(ReplayWindow, ARunKilledMidGameLeavesAReplayThatPlaysFrameForFrameInTheWi
   EXPECT_TRUE(watch.SleptBetweenWakeUps(6)) << watch.Summary();
   EXPECT_EQ(x_.Presents(window).size(), shown) << "the picture did not stand still";
   EXPECT_EQ(PictureDifference(x_.Capture(window), last), "");
+  // A start that would record while the game runs ends at once, and leaves
+  // no empty file that would keep the name from a recording.
+  const std::string second = runtime_ + "/second.replay";
+  auto later = StartGame(MINIGAME_BINARY, x_, scope_, runtime_, {}, {}, {"--record=" + second});
+  EXPECT_EQ(later->WaitFor(kEndLimit), std::optional<int>(0)) << later->Stderr();
+  EXPECT_FALSE(std::filesystem::exists(second));
   x_.RequestClose(window);
   EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
   EXPECT_EQ(game_->Stderr(), "");

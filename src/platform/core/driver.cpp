@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/bmp_file.h"
 #include "platform/core/draw/picture.h"
@@ -60,6 +61,14 @@ std::vector<std::string> TextsSoFar() {
     }
   }
   return texts;
+}
+
+bool RecordedIntoTheFile() {
+  State& state = TheState();
+  if (state.config.recordInto != nullptr && !state.session) {
+    std::fclose(std::exchange(state.config.recordInto, nullptr));
+  }
+  return state.recordedIntoTheFile;
 }
 
 std::string ReplaySoFar() {

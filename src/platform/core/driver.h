@@ -89,6 +89,11 @@ std::string JoinedLanguages(std::string_view between, std::string_view beforeLas
 // it. A file opened for writing, never one that held anything.
 void RecordInto(std::FILE* file);
 
+// Whether a run began recording into the file RecordInto gave: false where
+// no run began (another instance holds the lock, the window did not open),
+// and the file, which the kit has closed, holds nothing.
+bool RecordedIntoTheFile();
+
 // The replay of the running session so far, or of the last one once it
 // ended: every run not itself a replay is recorded in memory.
 std::string ReplaySoFar();

@@ -129,6 +129,7 @@ int DxLib_Init() {
   if (config.replay) {
     session.replay = config.replay;
   } else {
+    state.recordedIntoTheFile = state.recordedIntoTheFile || config.recordInto != nullptr;
     session.recording.emplace(
         seed, config.language != nullptr ? config.language->code : kit::kGameLanguage,
         std::exchange(state.config.recordInto, nullptr));

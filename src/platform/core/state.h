@@ -87,8 +87,9 @@ struct Session {
 struct State {
   Config config;
   std::optional<Session> session;
-  bool failed = false;     // a failure was reported: the exit status is 1
-  std::string lastReplay;  // the last session's recording, once it has ended
+  bool failed = false;               // a failure was reported: the exit status is 1
+  std::string lastReplay;            // the last session's recording, once it has ended
+  bool recordedIntoTheFile = false;  // a session took Config's recordInto
 };
 
 // The one state of the process, never destroyed.

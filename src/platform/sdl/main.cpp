@@ -70,6 +70,9 @@ int Refuse(const std::string& why) {
   return kit::kUsageStatus;
 }
 
+// The file made for the recording, if any.
+std::string recordFile;
+
 // Has the run recorded into a file made for it: never one that exists.
 std::optional<int> RecordInto(const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -85,6 +88,7 @@ std::optional<int> RecordInto(const std::string& path) {
     return Refuse("cannot record into " + path + " (" + std::strerror(errno) + ")");
   }
   kit::RecordInto(file);
+  recordFile = path;
   return std::nullopt;
 }
 
@@ -190,5 +194,10 @@ int main(int argc, char** argv) {
   // A display that went away is seen as a lost connection, not as a signal.
   signal(SIGPIPE, SIG_IGN);
   WinMain(nullptr, nullptr, nullptr, 0);
+  // A start that ran no game (the game already runs) leaves no empty file
+  // behind, which would keep the name from a later recording.
+  if (!recordFile.empty() && !kit::RecordedIntoTheFile()) {
+    unlink(recordFile.c_str());
+  }
   return kit::ExitStatus();
 }

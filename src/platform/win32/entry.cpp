@@ -220,5 +220,10 @@ int main() {
     return *status;
   }
   WinMain(GetModuleHandleW(nullptr), nullptr, arguments, showCommand);
+  // A start that ran no game (the game already runs) leaves no empty file
+  // behind, which would keep the name from a later recording.
+  if (recordPath && !kit::RecordedIntoTheFile()) {
+    _unlink(recordPath->c_str());
+  }
   return kit::ExitStatus();
 }
