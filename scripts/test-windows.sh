@@ -43,6 +43,7 @@ fi
 
 cmake -S "$root/tests/windows" -B "$tests" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMINIGAME_WERROR="$werror" -DMINIGAME_WINDOWS_BUILD="$root/build/h-windows/cross" \
-  -DMINIGAME_SNAPSHOT="$root/build/h-windows/native/minigame-snapshot" > /dev/null
+  -DMINIGAME_SNAPSHOT="$root/build/h-windows/native/minigame-snapshot" \
+  -DMINIGAME_EVERYWHERE_DIR="${MINIGAME_EVERYWHERE_DIR:-$root/build/test/everywhere}" > /dev/null
 cmake --build "$tests" -j 2
 ctest --test-dir "$tests" --output-on-failure

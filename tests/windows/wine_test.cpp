@@ -82,50 +82,6 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-// A 32-bit BMP as the snapshot tool writes it (rows bottom up, blue first),
-// as the window's colours row by row from the top.
-std::vector<Rgb> ReadBmp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
-  constexpr std::size_t kHeaderBytes = 54;
-  if (bytes.size() != kHeaderBytes + std::size_t{kWidthPx} * kHeightPx * 4) {
-    return {};
-  }
-  std::vector<Rgb> pixels;
-  pixels.reserve(std::size_t{kWidthPx} * kHeightPx);
-  for (int y = 0; y < kHeightPx; ++y) {
-    const unsigned char* row = &bytes[kHeaderBytes + std::size_t(kHeightPx - 1 - y) * kWidthPx * 4];
-    for (int x = 0; x < kWidthPx; ++x) {
-      pixels.push_back({row[4 * x + 2], row[4 * x + 1], row[4 * x]});
-    }
-  }
-  return pixels;
-}
-
-std::string FirstDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected) {
-  if (shown.size() != expected.size()) {
-    return "sizes differ";
-  }
-  std::size_t count = 0;
-  std::size_t first = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (!(shown[i] == expected[i]) && count++ == 0) {
-      first = i;
-    }
-  }
-  if (count == 0) {
-    return "";
-  }
-  const Rgb& a = shown[first];
-  const Rgb& b = expected[first];
-  std::ostringstream text;
-  text << count << " pixels differ, the first at (" << first % kWidthPx << ", " << first / kWidthPx
-       << "): " << a.r << "," << a.g << "," << a.b << " instead of " << b.r << "," << b.g << ","
-       << b.b;
-  return text.str();
-}
-
-// A file's bytes; empty where there is none.
 std::string Contents(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), {});
@@ -140,7 +96,8 @@ std::vector<Rgb> LinuxPicture(const std::string& keys, int frame) {
                           {{"SDL_VIDEODRIVER", "offscreen"}}});
   const bool drawn = snapshot.WaitFor(60s) == std::optional<int>(0);
   EXPECT_TRUE(drawn) << snapshot.Stderr();
-  const std::vector<Rgb> pixels = drawn ? ReadBmp(folder + "/picture.bmp") : std::vector<Rgb>{};
+  const std::vector<Rgb> pixels =
+      drawn ? ReadSnapshotBmp(folder + "/picture.bmp") : std::vector<Rgb>{};
   std::filesystem::remove_all(folder);
   return pixels;
 }
@@ -249,6 +206,40 @@ class WineWindow : public ::testing::Test {
     ASSERT_EQ(xdotool.WaitFor(kEndLimit), std::optional<int>(0)) << xdotool.Stderr();
   }
 
+  // The frames tool given the arguments (its keys, and a seed where they
+  // have none), stopped at each frame: each shows the Linux build's
+  // picture of it, NAME.bmp in linux, byte for byte.
+  using Frames = std::vector<std::pair<std::string, int>>;
+  void ExpectTheFramesShownOnLinux(std::vector<std::string> args, const Frames& frames,
+                                   const std::string& linux) {
+    const std::string shown = MakePrivateDirectory();
+    args.push_back(wine::Session::WindowsPath(shown));
+    for (const auto& [name, frame] : frames) {
+      args.push_back(name + "@" + std::to_string(frame));
+    }
+    game_ = wine_.Start(MINIGAME_FRAMES_EXE, args);
+    const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
+    ASSERT_TRUE(window.has_value()) << game_->Stderr();
+    x_.Focus(*window);
+    for (const auto& [name, frame] : frames) {
+      Step(name + "@" + std::to_string(frame), [&] {
+        const std::filesystem::path signal = shown + "/" + name + ".shown";
+        const auto end = Clock::now() + 60s;
+        while (!std::filesystem::exists(signal) && game_->Running() && Clock::now() < end) {
+          std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(std::filesystem::exists(signal)) << "never shown; " << game_->Stderr();
+        const std::vector<Rgb> pixels = x_.Capture(*window);
+        std::filesystem::remove(signal);
+        const std::vector<Rgb> expected = ReadSnapshotBmp(linux + "/" + name + ".bmp");
+        ASSERT_FALSE(expected.empty()) << "the Linux build wrote no " << name;
+        EXPECT_EQ(PictureDifference(pixels, expected), "");
+      });
+    }
+    EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+    std::filesystem::remove_all(shown);
+  }
+
   wine::Session& wine_;
   XServer& x_;
   std::unique_ptr<Process> game_;
@@ -310,48 +301,41 @@ TEST_F(WineWindow, OpensAWindowTitledDxLibWithA640x480Client) {
 
 // The key script of the browser's pixel test, and its frames of every screen.
 TEST_F(WineWindow, ShowsTheLinuxBuildsFramesByteForByte) {
-  const std::vector<std::pair<std::string, int>> frames{
+  const Frames frames{
       {"menu", 20},        {"secondEntry", 45},         {"tutorial", 80},
       {"backToMenu", 110}, {"gameStart", 150},          {"falling", 400},
       {"aCatch", 620},     {"movingRight", 1350},       {"late", 5000},
       {"gameOver", 6295},  {"menuAfterGameOver", 6350}, {"secondGame", 6450},
   };
   const std::string linux = MakePrivateDirectory();
-  const std::string shown = MakePrivateDirectory();
-  std::vector<std::string> args{"--seed", "1", FRAMES_KEYS};
-  std::vector<std::string> windowsArgs{"--seed", "1", wine::Session::WindowsPath(FRAMES_KEYS),
-                                       wine::Session::WindowsPath(shown)};
-  args.push_back(linux);
+  std::vector<std::string> args{MINIGAME_SNAPSHOT, "--seed", "1", FRAMES_KEYS, linux};
   for (const auto& [name, frame] : frames) {
     args.push_back(name + "@" + std::to_string(frame));
-    windowsArgs.push_back(name + "@" + std::to_string(frame));
   }
-  args.insert(args.begin(), MINIGAME_SNAPSHOT);
   Process snapshot(Launch{args, {{"SDL_VIDEODRIVER", "offscreen"}}});
   ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
-
-  game_ = wine_.Start(MINIGAME_FRAMES_EXE, windowsArgs);
-  const auto window = x_.WaitForWindow("DxLib", game_->pid(), kStartLimit);
-  ASSERT_TRUE(window.has_value()) << game_->Stderr();
-  x_.Focus(*window);
-  for (const auto& [name, frame] : frames) {
-    Step(name + "@" + std::to_string(frame), [&] {
-      const std::filesystem::path signal = shown + "/" + name + ".shown";
-      const auto end = Clock::now() + 60s;
-      while (!std::filesystem::exists(signal) && game_->Running() && Clock::now() < end) {
-        std::this_thread::sleep_for(1ms);
-      }
-      ASSERT_TRUE(std::filesystem::exists(signal)) << "never shown; " << game_->Stderr();
-      const std::vector<Rgb> pixels = x_.Capture(*window);
-      std::filesystem::remove(signal);
-      const std::vector<Rgb> expected = ReadBmp(linux + "/" + name + ".bmp");
-      ASSERT_FALSE(expected.empty()) << "the Linux build wrote no " << name;
-      EXPECT_EQ(FirstDifference(pixels, expected), "");
-    });
-  }
-  EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
+  ExpectTheFramesShownOnLinux({"--seed", "1", wine::Session::WindowsPath(FRAMES_KEYS)}, frames,
+                              linux);
   std::filesystem::remove_all(linux);
-  std::filesystem::remove_all(shown);
+}
+
+// The game recorded in a real window on Linux (tests/e2e/everywhere_test.cpp,
+// run before this suite) plays from its file under Wine as it did there:
+// stopped at every catch, at game over and back on the menu, the Windows
+// build shows the Linux pictures byte for byte.
+TEST_F(WineWindow, AGameRecordedOnLinuxShowsItsPicturesFrameForFrame) {
+  const std::filesystem::path dir = MINIGAME_EVERYWHERE_DIR;
+  ASSERT_TRUE(std::filesystem::exists(dir / "game.replay"))
+      << "no recording in " << dir << ": the suite's real-window tests make it (scripts/test.sh)";
+  Frames frames;
+  std::ifstream list(dir / "frames.txt");
+  for (std::string line; std::getline(list, line);) {
+    const std::size_t at = line.find('@');
+    frames.emplace_back(line.substr(0, at), std::stoi(line.substr(at + 1)));
+  }
+  ASSERT_FALSE(frames.empty());
+  ExpectTheFramesShownOnLinux({wine::Session::WindowsPath((dir / "game.replay").string())}, frames,
+                              dir.string());
 }
 
 // --language=en, as a shortcut passes it, shows the Linux build's English
@@ -362,7 +346,7 @@ TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguag
   Process snapshot(Launch{{MINIGAME_SNAPSHOT, "--language", "en", FRAMES_KEYS, linux, "menu@1"},
                           {{"SDL_VIDEODRIVER", "offscreen"}}});
   ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
-  const std::vector<Rgb> expected = ReadBmp(linux + "/menu.bmp");
+  const std::vector<Rgb> expected = ReadSnapshotBmp(linux + "/menu.bmp");
   ASSERT_FALSE(expected.empty());
   std::filesystem::remove_all(linux);
 
@@ -371,7 +355,7 @@ TEST_F(WineWindow, TheLanguageOptionShowsTheEnglishMenuOrRefusesAnUnknownLanguag
   ASSERT_TRUE(window.has_value()) << game_->Stderr();
   const std::vector<Rgb> pixels =
       x_.CaptureWhen(*window, [&](const std::vector<Rgb>& p) { return p == expected; });
-  EXPECT_EQ(FirstDifference(pixels, expected), "");
+  EXPECT_EQ(PictureDifference(pixels, expected), "");
   game_->Signal(SIGKILL);
   game_->WaitFor(kEndLimit);
 
@@ -392,7 +376,7 @@ TEST_F(WineWindow, WithoutTheOptionTheMenuIsInTheUsersDisplayLanguage) {
         Launch{{MINIGAME_SNAPSHOT, "--language", language, FRAMES_KEYS, linux, "menu@1"},
                {{"SDL_VIDEODRIVER", "offscreen"}}});
     ASSERT_EQ(snapshot.WaitFor(60s), std::optional<int>(0)) << snapshot.Stderr();
-    menus[language] = ReadBmp(linux + "/menu.bmp");
+    menus[language] = ReadSnapshotBmp(linux + "/menu.bmp");
     ASSERT_FALSE(menus[language].empty());
     std::filesystem::remove_all(linux);
   }
@@ -411,7 +395,7 @@ TEST_F(WineWindow, WithoutTheOptionTheMenuIsInTheUsersDisplayLanguage) {
       const std::vector<Rgb>& expected = menus[c.shown];
       const std::vector<Rgb> pixels =
           x_.CaptureWhen(*window, [&](const std::vector<Rgb>& p) { return p == expected; });
-      EXPECT_EQ(FirstDifference(pixels, expected), "");
+      EXPECT_EQ(PictureDifference(pixels, expected), "");
       game_->Signal(SIGKILL);
       game_->WaitFor(kEndLimit);
     });
@@ -613,13 +597,13 @@ TEST_F(WineWindow, AReplayPlaysItsOwnKeysToItsLastFrameAndThenStandsStill) {
   // Its frames come at 60 a second, or fewer on a busy machine.
   const auto playing = std::chrono::milliseconds(std::int64_t{replay->lastFrame} * 1000 / 60);
   ASSERT_TRUE(StandsStillShowing(window, expected, 2 * playing + kStartLimit))
-      << FirstDifference(x_.Capture(window), expected) << "; " << game_->Stderr();
+      << PictureDifference(x_.Capture(window), expected) << "; " << game_->Stderr();
   const std::size_t shown = x_.Presents(window).size();
   constexpr auto kWatched = 2s;
   const ThreadWatch watch = game_->WatchMainThread(kWatched);
   EXPECT_TRUE(watch.SleptBetweenWakeUps(MostSleepsOver(kWatched))) << watch.Summary();
   EXPECT_EQ(x_.Presents(window).size(), shown) << "frames were shown after the last";
-  EXPECT_EQ(FirstDifference(x_.Capture(window), expected), "");
+  EXPECT_EQ(PictureDifference(x_.Capture(window), expected), "");
   x_.RequestClose(window);
   EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
 }
@@ -678,7 +662,7 @@ TEST_F(WineWindow, RecordsTheRunIntoANewFileThatPlaysBackAsPlayedAndIsNeverOverw
   const Window replayed = Start({"--replay=" + wine::Session::WindowsPath(path)});
   ASSERT_NE(replayed, 0u);
   EXPECT_TRUE(StandsStillShowing(replayed, played, kStartLimit))
-      << FirstDifference(x_.Capture(replayed), played);
+      << PictureDifference(x_.Capture(replayed), played);
   x_.RequestClose(replayed);
   EXPECT_EQ(game_->WaitFor(kEndLimit), std::optional<int>(0)) << game_->Stderr();
 
