@@ -18,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <thread>
 
 #include "kit_replay.h"
 #include "regions.h"
@@ -124,12 +123,9 @@ TEST(Everywhere, AGameRecordedInARealWindowPlaysTheSameOnEveryLinuxKitAndWindow)
   ASSERT_TRUE(framesWindow) << frameByFrame->Stderr();
   for (const auto& [name, frame] : frames) {
     SCOPED_TRACE(name);
-    const std::filesystem::path signal = shown + "/" + name + ".shown";
-    const auto until = Clock::now() + 60s;
-    while (!std::filesystem::exists(signal) && frameByFrame->Running() && Clock::now() < until) {
-      std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(std::filesystem::exists(signal)) << "never shown; " << frameByFrame->Stderr();
+    const std::string signal = shown + "/" + name + ".shown";
+    ASSERT_TRUE(FramesToolShows(signal, *frameByFrame))
+        << "never shown; " << frameByFrame->Stderr();
     const std::vector<Rgb> pixels = x.Capture(*framesWindow);
     std::filesystem::remove(signal);
     EXPECT_EQ(PictureDifference(pixels, ReadSnapshotBmp((out / (name + ".bmp")).string())), "");

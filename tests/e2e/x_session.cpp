@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -712,6 +713,15 @@ std::string PictureDifference(const std::vector<Rgb>& shown, const std::vector<R
        << "): " << a.r << "," << a.g << "," << a.b << " instead of " << b.r << "," << b.g << ","
        << b.b;
   return text.str();
+}
+
+bool FramesToolShows(const std::string& signal, Process& tool, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!std::filesystem::exists(signal) && tool.Running() &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::filesystem::exists(signal);
 }
 
 }  // namespace e2e

@@ -247,4 +247,10 @@ std::vector<Rgb> ReadSnapshotBmp(const std::string& path);
 // empty where they are the same.
 std::string PictureDifference(const std::vector<Rgb>& shown, const std::vector<Rgb>& expected);
 
+// Waits until the frames tool (tools/window_frames.cpp) says, by the file
+// it writes, that a frame is in its window; false once the tool has ended
+// or the limit has passed first.
+bool FramesToolShows(const std::string& signal, Process& tool,
+                     std::chrono::milliseconds limit = std::chrono::seconds(60));
+
 }  // namespace e2e

@@ -223,12 +223,8 @@ class WineWindow : public ::testing::Test {
     x_.Focus(*window);
     for (const auto& [name, frame] : frames) {
       Step(name + "@" + std::to_string(frame), [&] {
-        const std::filesystem::path signal = shown + "/" + name + ".shown";
-        const auto end = Clock::now() + 60s;
-        while (!std::filesystem::exists(signal) && game_->Running() && Clock::now() < end) {
-          std::this_thread::sleep_for(1ms);
-        }
-        ASSERT_TRUE(std::filesystem::exists(signal)) << "never shown; " << game_->Stderr();
+        const std::string signal = shown + "/" + name + ".shown";
+        ASSERT_TRUE(FramesToolShows(signal, *game_)) << "never shown; " << game_->Stderr();
         const std::vector<Rgb> pixels = x_.Capture(*window);
         std::filesystem::remove(signal);
         const std::vector<Rgb> expected = ReadSnapshotBmp(linux + "/" + name + ".bmp");

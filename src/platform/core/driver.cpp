@@ -3,8 +3,10 @@
 // closing, reading the back buffer).
 #include "platform/core/driver.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -75,6 +77,21 @@ std::string ReplaySoFar() {
   const Session* session = Current();
   return session != nullptr && session->recording ? session->recording->Text()
                                                   : TheState().lastReplay;
+}
+
+bool PlayReplayFile(const std::string& path, std::string* error) {
+  std::optional<Replay> replay = ReadReplayFile(path, error);
+  if (!replay) {
+    return false;
+  }
+  PlayReplay(std::move(replay));
+  return true;
+}
+
+std::string WhyNotRecorded(const std::string& path, int error) {
+  return error == EEXIST ? "cannot record into " + path +
+                               ": it exists already; a recording never overwrites a file"
+                         : "cannot record into " + path + " (" + std::strerror(error) + ")";
 }
 
 void PlayReplay(std::optional<Replay> replay) {

@@ -98,6 +98,15 @@ bool RecordedIntoTheFile();
 // ended: every run not itself a replay is recorded in memory.
 std::string ReplaySoFar();
 
+// Plays the replay a file holds at the next DxLib_Init, for an entry
+// point's --replay=FILE; false, with why (the file and the line named), and
+// nothing played, where it holds none.
+bool PlayReplayFile(const std::string& path, std::string* error);
+
+// Why a recording's new file could not be made, for an entry point's line:
+// it exists already, or the C library's error number says.
+std::string WhyNotRecorded(const std::string& path, int error);
+
 // Plays the replay at the next DxLib_Init and every one after it, until
 // set again (none: the player plays): its seed and its language, and its
 // keys frame by frame. The player's keys and pads do nothing, the screen

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,30 +75,16 @@ std::string recordFile;
 // Has the run recorded into a file made for it: never one that exists.
 std::optional<int> RecordInto(const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return Refuse(errno == EEXIST
-                      ? "cannot record into " + path +
-                            ": it exists already; a recording never overwrites a file"
-                      : "cannot record into " + path + " (" + std::strerror(errno) + ")");
-  }
-  std::FILE* file = fdopen(fd, "w");
+  std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (file == nullptr) {
-    close(fd);
-    return Refuse("cannot record into " + path + " (" + std::strerror(errno) + ")");
+    const int error = errno;
+    if (fd >= 0) {
+      close(fd);
+    }
+    return Refuse(kit::WhyNotRecorded(path, error));
   }
   kit::RecordInto(file);
   recordFile = path;
-  return std::nullopt;
-}
-
-// Has the replay in the file played: nothing of it where it is not one.
-std::optional<int> PlayReplayIn(const std::string& path) {
-  std::string error;
-  std::optional<kit::Replay> replay = kit::ReadReplayFile(path, &error);
-  if (!replay) {
-    return Refuse(error);
-  }
-  kit::PlayReplay(std::move(replay));
   return std::nullopt;
 }
 
@@ -154,8 +139,11 @@ std::optional<int> ReadOptions(int argc, char** argv) {
     return kit::kUsageStatus;
   }
   // The replay is read first: a bad one makes no file.
+  if (std::string error; replayPath && !kit::PlayReplayFile(*replayPath, &error)) {
+    return Refuse(error);
+  }
   if (replayPath) {
-    return PlayReplayIn(*replayPath);
+    return std::nullopt;
   }
   return recordPath ? RecordInto(*recordPath) : std::nullopt;
 }

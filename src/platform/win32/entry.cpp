@@ -27,7 +27,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,30 +123,15 @@ int Refuse(const std::string& why) {
 std::optional<int> RecordInto(const std::string& path) {
   const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                        _S_IREAD | _S_IWRITE);
-  if (fd < 0) {
-    return Refuse(errno == EEXIST
-                      ? "cannot record into " + path +
-                            ": it exists already; a recording never overwrites a file"
-                      : "cannot record into " + path + " (" + std::strerror(errno) + ")");
-  }
-  std::FILE* file = _fdopen(fd, "wb");
+  std::FILE* file = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
-    const int cause = errno;
-    _close(fd);
-    return Refuse("cannot record into " + path + " (" + std::strerror(cause) + ")");
+    const int error = errno;
+    if (fd >= 0) {
+      _close(fd);
+    }
+    return Refuse(kit::WhyNotRecorded(path, error));
   }
   kit::RecordInto(file);
-  return std::nullopt;
-}
-
-// Has the replay in the file played: nothing of it where it is not one.
-std::optional<int> PlayReplayIn(const std::string& path) {
-  std::string error;
-  std::optional<kit::Replay> replay = kit::ReadReplayFile(path, &error);
-  if (!replay) {
-    return Refuse(error);
-  }
-  kit::PlayReplay(std::move(replay));
   return std::nullopt;
 }
 
@@ -211,8 +195,8 @@ int main() {
     return SayUsage();
   }
   std::optional<int> status;
-  if (replayPath) {
-    status = PlayReplayIn(*replayPath);
+  if (std::string error; replayPath && !kit::PlayReplayFile(*replayPath, &error)) {
+    status = Refuse(error);
   } else if (recordPath) {
     status = RecordInto(*recordPath);
   }
