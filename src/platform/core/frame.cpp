@@ -16,6 +16,10 @@
 // event runs at once, its pace started afresh. Where the host must poll a
 // pad, or the kit paces nothing (a tool's frames), every frame runs as
 // before.
+//
+// Each frame's keys are taken once its events are in (replay.h): recorded,
+// or, during a replay, the replay's, the player's going nowhere; after a
+// replay's last frame ProcessMessage stands still until the window closes.
 #include <span>
 #include <utility>
 
