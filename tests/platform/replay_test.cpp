@@ -109,6 +109,27 @@ TEST(Replay, ARecordingIsAWholeReplayAfterEveryFrame) {
   std::filesystem::remove(path);
 }
 
+// A file that takes no more (a full disk) ends the recording there, said
+// once; the game goes on, and the memory's replay is whole.
+TEST(Replay, ARecordingThatCannotBeWrittenOnSaysSoOnce) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  testing::internal::CaptureStderr();
+  kit::Recording recording(7, "ja", full);
+  for (int frame = 0; frame < 5; ++frame) {
+    recording.Frame(frame, frame == 2 ? std::vector<int>{kScanUp} : std::vector<int>{});
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "minigame: cannot write the recording on (No space left on device); it holds the "
+            "frames before frame 0\n");
+  EXPECT_FALSE(recording.Written());
+  std::string error;
+  const std::optional<kit::Replay> replay = kit::ReadReplay(recording.Text(), &error);
+  ASSERT_TRUE(replay) << error;
+  EXPECT_EQ(replay->lastFrame, 4);
+  EXPECT_EQ(kit::KeysAt(replay->changes, 2), std::vector<int>{kScanUp});
+}
+
 // The suite's key scripts are replays as they stand.
 TEST(Replay, TheSuitesScriptsAreReplays) {
   for (const auto& entry : std::filesystem::directory_iterator(REPLAY_DIR)) {

@@ -1,5 +1,9 @@
 #include "platform/core/recording.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/for_hosts.h"
 #include "platform/core/replay.h"
 
 namespace kit {
@@ -19,11 +23,21 @@ Recording::~Recording() {
 }
 
 void Recording::Write(long at, const std::string& text) {
+  if (!written_) {
+    return;
+  }
   // One write for the change and the end after it: a kill comes before it
   // or after it.
-  written_ = written_ && std::fseek(file_, at, SEEK_SET) == 0 &&
+  errno = 0;
+  written_ = std::fseek(file_, at, SEEK_SET) == 0 &&
              std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
              std::fflush(file_) == 0;
+  if (!written_) {
+    // The game goes on; the player is told the file stops short.
+    Notice("cannot write the recording on" +
+           (errno != 0 ? " (" + std::string(std::strerror(errno)) + ")" : std::string()) +
+           "; it holds the frames before frame " + std::to_string(frame_ < 0 ? 0 : frame_));
+  }
 }
 
 void Recording::Frame(int frame, const std::vector<int>& keys) {
